@@ -1,0 +1,40 @@
+# Thin front over CMake. `make run` boots the PC; `make test` runs every test,
+# in the normal build and again under AddressSanitizer and UBSan.
+JOBS ?= $(shell nproc)
+CMAKE_FLAGS ?=
+
+.PHONY: all deps build build-asan build-bench run test test-fast test-asan bench clean
+
+all: build
+
+deps:
+	@scripts/deps.sh
+
+build: deps
+	@cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) >/dev/null
+	@cmake --build build -j $(JOBS)
+
+build-asan: deps
+	@cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVANTREL_SANITIZE=ON $(CMAKE_FLAGS) >/dev/null
+	@cmake --build build-asan -j $(JOBS)
+
+build-bench: deps
+	@cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
+	@cmake --build build-bench -j $(JOBS)
+
+run: build
+	@build/vantrel
+
+test-fast: build
+	@cd build && ctest --output-on-failure -j $(JOBS)
+
+test-asan: build-asan
+	@cd build-asan && ctest --output-on-failure -j $(JOBS)
+
+test: test-fast test-asan
+
+bench: build-bench
+	@scripts/bench.sh build-bench
+
+clean:
+	rm -rf build build-asan build-bench
