@@ -1,0 +1,55 @@
+// Time sources for the PC: the host's clocks when interactive, a virtual clock for
+// repeatable runs and tests.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+
+namespace pc {
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  // Nanoseconds since the machine was switched on.
+  virtual uint64_t now_ns() = 0;
+  // Local date and time at switch-on: what the BIOS and DOS clocks start from.
+  virtual std::tm start_local() = 0;
+  // Called at every safe point of the machine (port access, BIOS and DOS calls).
+  virtual void on_safe_point() {}
+  // The machine has nothing to do until `ns` from now at the latest (waiting for a key
+  // or a tick). A host clock may sleep; a virtual clock moves on.
+  virtual void idle(uint64_t ns) = 0;
+};
+
+class HostClock final : public Clock {
+ public:
+  HostClock();
+  uint64_t now_ns() override;
+  std::tm start_local() override { return start_; }
+  void idle(uint64_t ns) override;
+
+ private:
+  uint64_t origin_ns_;
+  std::tm start_{};
+};
+
+// Starts at a fixed local time and moves only when told: by advance(), by `step_ns`
+// at each safe point, and by whatever an idle wait asks for.
+class VirtualClock final : public Clock {
+ public:
+  explicit VirtualClock(std::tm start, uint64_t step_ns = 0) : start_(start), step_ns_(step_ns) {}
+  VirtualClock();  // 2026-01-01 12:00:00, no step
+  uint64_t now_ns() override { return now_; }
+  std::tm start_local() override { return start_; }
+  void on_safe_point() override { now_ += step_ns_; }
+  void idle(uint64_t ns) override { now_ += ns; }
+  void advance(uint64_t ns) { now_ += ns; }
+  void set_step(uint64_t ns) { step_ns_ = ns; }
+
+ private:
+  std::tm start_{};
+  uint64_t step_ns_ = 0;
+  uint64_t now_ = 0;
+};
+
+}  // namespace pc

@@ -1,0 +1,108 @@
+#include "pc/machine.h"
+
+namespace pc {
+
+namespace {
+constexpr uint16_t kIretStubOff = 0x0FF0;
+constexpr uint8_t kIret = 0xCF;
+}  // namespace
+
+Machine::Machine(std::unique_ptr<Clock> clock) : clock_(std::move(clock)) {
+  mem_.write8(kRomSeg, kIretStubOff, kIret);
+  for (int n = 0; n < 256; ++n) set_vector(static_cast<uint8_t>(n), {kRomSeg, kIretStubOff});
+  install_timer();
+}
+
+FarPtr Machine::vector(uint8_t n) const {
+  return {mem_.read16(0, static_cast<uint16_t>(n * 4 + 2)),
+          mem_.read16(0, static_cast<uint16_t>(n * 4))};
+}
+
+void Machine::set_vector(uint8_t n, FarPtr p) {
+  mem_.write16(0, static_cast<uint16_t>(n * 4), p.off);
+  mem_.write16(0, static_cast<uint16_t>(n * 4 + 2), p.seg);
+}
+
+void Machine::attach(FarPtr at, Handler h, Entry entry) {
+  natives_[linear(at)] = Native{std::move(h), entry};
+}
+
+void Machine::detach(FarPtr at) {
+  natives_.erase(linear(at));
+}
+
+void Machine::detach_range(uint32_t first, uint32_t end) {
+  std::erase_if(natives_, [&](const auto& kv) { return kv.first >= first && kv.first < end; });
+}
+
+FarPtr Machine::add_rom_handler(Handler h) {
+  const FarPtr at{kRomSeg, next_rom_off_};
+  next_rom_off_ = static_cast<uint16_t>(next_rom_off_ + 4);
+  mem_.write8(at.seg, at.off, kIret);
+  attach(at, std::move(h), Entry::Platform);
+  return at;
+}
+
+void Machine::enter(const Native& n, Regs& r) {
+  // IRET restores the caller's flags, also when a program ends inside the handler.
+  struct RestoreIf {
+    bool& flag;
+    bool saved;
+    ~RestoreIf() { flag = saved; }
+  } restore{if_, if_};
+  if (n.entry == Entry::Program) if_ = false;
+  // A copy keeps the handler alive should it detach itself while running.
+  const Handler fn = n.fn;
+  fn(r);
+  r.set_flag(kFlagIF, restore.saved);
+}
+
+void Machine::int86(uint8_t n, Regs& r) {
+  safe_point();
+  call_far(vector(n), r);
+}
+
+void Machine::call_far(FarPtr target, Regs& r) {
+  const auto it = natives_.find(linear(target));
+  if (it == natives_.end()) return;
+  enter(it->second, r);
+}
+
+uint64_t Machine::ticks_due() {
+  // ticks = t * 1193182 / 65536 / 1e9, kept exact in 128-bit arithmetic.
+  const unsigned __int128 t = clock_->now_ns();
+  return static_cast<uint64_t>(t * kPitHz / (65536ull * 1000000000ull));
+}
+
+uint64_t Machine::ns_to_next_tick() {
+  const unsigned __int128 next = ticks_due() + 1;
+  const unsigned __int128 at = (next * 65536ull * 1000000000ull + kPitHz - 1) / kPitHz;
+  const uint64_t now = clock_->now_ns();
+  return at > now ? static_cast<uint64_t>(at - now) : 0;
+}
+
+void Machine::safe_point() {
+  clock_->on_safe_point();
+  if (in_irq_) return;
+  const uint64_t due = ticks_due();
+  if (!if_) {
+    if (due > delivered_ + 1) delivered_ = due - 1;
+    return;
+  }
+  while (delivered_ < due && if_) {
+    ++delivered_;
+    struct InIrq {
+      Machine& m;
+      ~InIrq() {
+        m.in_irq_ = false;
+        m.if_ = true;
+      }
+    } guard{*this};
+    in_irq_ = true;
+    if_ = false;  // hardware interrupts enter with IF clear
+    Regs r;
+    call_far(vector(8), r);
+  }
+}
+
+}  // namespace pc

@@ -1,0 +1,113 @@
+// The bare PC: memory, ports, the interrupt system and the timer, and native code placed at
+// real-mode addresses. DOS, the BIOS services and the console sit on top of it (see pc.h).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+
+#include "pc/clock.h"
+#include "pc/memory.h"
+#include "pc/ports.h"
+#include "pc/regs.h"
+
+namespace pc {
+
+using Handler = std::function<void(Regs&)>;
+
+// Thrown to switch the PC off; the front end catches it and exits with the status.
+struct PowerOff {
+  int status = 0;
+};
+
+// How a native handler is entered when reached through INT or a far call.
+enum class Entry {
+  Platform,  // BIOS and DOS services: run with the caller's interrupt flag, like a handler that
+             // enables interrupts at once
+  Program,   // a program's own handler: entered with interrupts disabled, as INT leaves them;
+             // it may call sti()
+};
+
+class Machine {
+ public:
+  static constexpr uint16_t kRomSeg = 0xF000;
+  static constexpr uint16_t kBiosDataSeg = 0x0040;
+  // The PIT's input clock over 65536: 18.2065 ticks a second.
+  static constexpr uint64_t kPitHz = 1193182;
+
+  explicit Machine(std::unique_ptr<Clock> clock);
+
+  Memory& mem() { return mem_; }
+  const Memory& mem() const { return mem_; }
+  Ports& ports() { return ports_; }
+  Clock& clock() { return *clock_; }
+
+  // The interrupt vector table at 0000:0000.
+  FarPtr vector(uint8_t n) const;
+  void set_vector(uint8_t n, FarPtr p);
+
+  // Places a native handler at an address; control that reaches the address through a
+  // vector or a far call runs it. An address with nothing attached behaves as an IRET.
+  void attach(FarPtr at, Handler h, Entry entry = Entry::Program);
+  void detach(FarPtr at);
+  // Removes every handler whose address lies in [first, end) (linear addresses).
+  void detach_range(uint32_t first, uint32_t end);
+  // Attaches a platform handler at the next free address of the ROM area.
+  FarPtr add_rom_handler(Handler h);
+
+  // Software interrupt n with the register block.
+  void int86(uint8_t n, Regs& r);
+  // What a chaining hook does with PUSHF / CALL FAR old-vector.
+  void call_far(FarPtr target, Regs& r);
+
+  bool interrupts_enabled() const { return if_; }
+  void cli() { if_ = false; }
+  void sti() { if_ = true; }
+
+  // Port accesses are safe points: pending timer ticks are delivered first.
+  uint8_t in(uint16_t port) {
+    safe_point();
+    return ports_.in(port);
+  }
+  void out(uint16_t port, uint8_t v) {
+    safe_point();
+    ports_.out(port, v);
+  }
+
+  // Delivers pending INT 08h ticks while the interrupt flag is set. While it is clear only
+  // one tick stays latched, as the interrupt controller would keep it.
+  void safe_point();
+  // Ticks the timer has raised since switch-on (delivered or latched).
+  uint64_t ticks_due();
+  uint64_t ticks_delivered() const { return delivered_; }
+  // Nanoseconds until the next tick is due.
+  uint64_t ns_to_next_tick();
+
+  // Anything that moves (a card byte, a file transfer) counts as activity; a console uses it
+  // to tell a machine that only waits for keys from one that works.
+  void note_activity() { ++activity_; }
+  uint64_t activity() const { return activity_; }
+
+  [[noreturn]] void power_off(int status) { throw PowerOff{status}; }
+
+ private:
+  struct Native {
+    Handler fn;
+    Entry entry;
+  };
+  void enter(const Native& n, Regs& r);
+  void install_timer();
+
+  Memory mem_;
+  Ports ports_;
+  std::unique_ptr<Clock> clock_;
+  std::unordered_map<uint32_t, Native> natives_;
+  uint16_t next_rom_off_ = 0x1000;
+  bool if_ = true;
+  bool in_irq_ = false;
+  uint64_t delivered_ = 0;
+  uint64_t activity_ = 0;
+};
+
+}  // namespace pc

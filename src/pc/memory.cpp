@@ -1,0 +1,62 @@
+#include "pc/memory.h"
+
+namespace pc {
+
+uint16_t Memory::read16(uint16_t seg, uint16_t off) const {
+  return static_cast<uint16_t>(read8(seg, off) | (read8(seg, static_cast<uint16_t>(off + 1)) << 8));
+}
+
+void Memory::write16(uint16_t seg, uint16_t off, uint16_t v) {
+  write8(seg, off, static_cast<uint8_t>(v));
+  write8(seg, static_cast<uint16_t>(off + 1), static_cast<uint8_t>(v >> 8));
+}
+
+uint32_t Memory::read32(uint16_t seg, uint16_t off) const {
+  return read16(seg, off) | (uint32_t{read16(seg, static_cast<uint16_t>(off + 2))} << 16);
+}
+
+void Memory::write32(uint16_t seg, uint16_t off, uint32_t v) {
+  write16(seg, off, static_cast<uint16_t>(v));
+  write16(seg, static_cast<uint16_t>(off + 2), static_cast<uint16_t>(v >> 16));
+}
+
+void Memory::copy_in(uint16_t seg, uint16_t off, const void* src, size_t n) {
+  const auto* s = static_cast<const uint8_t*>(src);
+  for (size_t i = 0; i < n; ++i) write8(seg, static_cast<uint16_t>(off + i), s[i]);
+}
+
+void Memory::copy_out(uint16_t seg, uint16_t off, void* dst, size_t n) const {
+  auto* d = static_cast<uint8_t*>(dst);
+  for (size_t i = 0; i < n; ++i) d[i] = read8(seg, static_cast<uint16_t>(off + i));
+}
+
+void Memory::fill(uint16_t seg, uint16_t off, uint8_t v, size_t n) {
+  for (size_t i = 0; i < n; ++i) write8(seg, static_cast<uint16_t>(off + i), v);
+}
+
+std::string Memory::read_string(uint16_t seg, uint16_t off, size_t limit) const {
+  std::string s;
+  for (size_t i = 0; i < limit; ++i) {
+    const uint8_t c = read8(seg, static_cast<uint16_t>(off + i));
+    if (c == 0) break;
+    s.push_back(static_cast<char>(c));
+  }
+  return s;
+}
+
+void Memory::write_string(uint16_t seg, uint16_t off, const std::string& s) {
+  copy_in(seg, off, s.data(), s.size());
+  write8(seg, static_cast<uint16_t>(off + s.size()), 0);
+}
+
+void Memory::copy_in_linear(uint32_t lin, const void* src, size_t n) {
+  const auto* s = static_cast<const uint8_t*>(src);
+  for (size_t i = 0; i < n; ++i) write8(lin + static_cast<uint32_t>(i), s[i]);
+}
+
+void Memory::copy_out_linear(uint32_t lin, void* dst, size_t n) const {
+  auto* d = static_cast<uint8_t*>(dst);
+  for (size_t i = 0; i < n; ++i) d[i] = read8(lin + static_cast<uint32_t>(i));
+}
+
+}  // namespace pc

@@ -1,0 +1,63 @@
+// The PC's 1 MiB real-mode address space.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace pc {
+
+constexpr uint32_t kMemorySize = 1u << 20;
+
+// A real-mode far pointer.
+struct FarPtr {
+  uint16_t seg = 0;
+  uint16_t off = 0;
+  bool operator==(const FarPtr&) const = default;
+};
+
+// seg:off -> seg*16+off, wrapping at 1 MiB as the 8086 does.
+constexpr uint32_t linear(uint16_t seg, uint16_t off) {
+  return ((uint32_t{seg} << 4) + off) & (kMemorySize - 1);
+}
+constexpr uint32_t linear(FarPtr p) {
+  return linear(p.seg, p.off);
+}
+
+class Memory {
+ public:
+  Memory() { bytes_.fill(0); }
+
+  uint8_t read8(uint32_t lin) const { return bytes_[lin & (kMemorySize - 1)]; }
+  void write8(uint32_t lin, uint8_t v) { bytes_[lin & (kMemorySize - 1)] = v; }
+
+  // Words are little-endian; the second byte's offset wraps inside the segment.
+  uint8_t read8(uint16_t seg, uint16_t off) const { return read8(linear(seg, off)); }
+  void write8(uint16_t seg, uint16_t off, uint8_t v) { write8(linear(seg, off), v); }
+  uint16_t read16(uint16_t seg, uint16_t off) const;
+  void write16(uint16_t seg, uint16_t off, uint16_t v);
+  uint32_t read32(uint16_t seg, uint16_t off) const;
+  void write32(uint16_t seg, uint16_t off, uint32_t v);
+
+  // Far copies step the offset and wrap it inside the segment.
+  void copy_in(uint16_t seg, uint16_t off, const void* src, size_t n);
+  void copy_out(uint16_t seg, uint16_t off, void* dst, size_t n) const;
+  void fill(uint16_t seg, uint16_t off, uint8_t v, size_t n);
+  // Reads a NUL-terminated text of at most `limit` bytes (not counting the NUL).
+  std::string read_string(uint16_t seg, uint16_t off, size_t limit) const;
+  // Writes the text and a NUL.
+  void write_string(uint16_t seg, uint16_t off, const std::string& s);
+
+  // Linear copies wrap at 1 MiB.
+  void copy_in_linear(uint32_t lin, const void* src, size_t n);
+  void copy_out_linear(uint32_t lin, void* dst, size_t n) const;
+
+  const uint8_t* data() const { return bytes_.data(); }
+  uint8_t* data() { return bytes_.data(); }
+
+ private:
+  std::array<uint8_t, kMemorySize> bytes_;
+};
+
+}  // namespace pc

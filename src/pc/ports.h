@@ -1,0 +1,35 @@
+// The PC's I/O port space: byte reads and writes dispatched to devices by port range.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace pc {
+
+class PortDevice {
+ public:
+  virtual ~PortDevice() = default;
+  virtual uint8_t in(uint16_t port) = 0;
+  virtual void out(uint16_t port, uint8_t value) = 0;
+};
+
+class Ports {
+ public:
+  Ports() { devices_.fill(nullptr); }
+  // Maps ports first .. first+count-1 to the device; returns false if any is taken.
+  bool map(uint16_t first, uint16_t count, PortDevice* device);
+  void unmap(PortDevice* device);
+  // Unmapped ports read FFh and ignore writes, as on an open bus.
+  uint8_t in(uint16_t port) const {
+    PortDevice* d = devices_[port];
+    return d ? d->in(port) : 0xFF;
+  }
+  void out(uint16_t port, uint8_t value) const {
+    if (PortDevice* d = devices_[port]) d->out(port, value);
+  }
+
+ private:
+  std::array<PortDevice*, 0x10000> devices_;
+};
+
+}  // namespace pc

@@ -1,0 +1,32 @@
+// The PC's command prompt: runs programs by name and a few commands of its own.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "pc/pc.h"
+
+namespace pc {
+
+class Shell {
+ public:
+  explicit Shell(Pc& pc) : pc_(pc) {}
+
+  // Runs one command line; returns its exit status (EXIT switches the PC off).
+  int run_line(const std::string& line);
+  // Runs the lines in order, then switches the PC off with the last status.
+  [[noreturn]] void run_batch(const std::vector<std::string>& lines);
+  // Prompts and runs lines read from DOS standard input until EXIT or the end of input.
+  [[noreturn]] void interactive();
+  // The prompt text, e.g. "C:\>".
+  std::string prompt();
+
+ private:
+  void say(const std::string& text);
+  bool read_line(std::string& line);
+
+  Pc& pc_;
+  int last_status_ = 0;
+};
+
+}  // namespace pc
