@@ -1,9 +1,9 @@
 #include "pc/program.h"
 
 #include <cctype>
-#include <cstdio>
 
 #include "pc/pc.h"
+#include "pc/stdio.h"
 
 namespace pc {
 
@@ -75,24 +75,11 @@ uint16_t Process::alloc(uint16_t bytes) {
 }
 
 void Process::write(uint16_t handle, std::string_view text) {
-  while (!text.empty()) {
-    const size_t n = std::min<size_t>(text.size(), kStdioBufferSize);
-    mem().copy_in(ds_, kStdioBuffer, text.data(), n);
-    Regs r = regs();
-    r.ax = 0x4000;
-    r.bx = handle;
-    r.cx = static_cast<uint16_t>(n);
-    r.dx = kStdioBuffer;
-    int86(0x21, r);
-    if (r.cf()) return;
-    text.remove_prefix(n);
-  }
+  dos_write(machine(), {ds_, kStdioBuffer, kStdioBufferSize}, handle, text);
 }
 
 void Process::vprintf(uint16_t handle, const char* fmt, va_list ap) {
-  char buf[1024];
-  const int n = std::vsnprintf(buf, sizeof buf, fmt, ap);
-  if (n > 0) write(handle, std::string_view(buf, std::min<size_t>(size_t(n), sizeof buf - 1)));
+  dos_vprintf(machine(), {ds_, kStdioBuffer, kStdioBufferSize}, handle, fmt, ap);
 }
 
 void Process::printf(const char* fmt, ...) {
