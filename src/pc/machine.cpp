@@ -86,10 +86,11 @@ void Machine::safe_point() {
   if (in_irq_) return;
   const uint64_t due = ticks_due();
   if (!if_) {
-    if (due > delivered_ + 1) delivered_ = due - 1;
+    if (due > accounted_ + 1) accounted_ = due - 1;
     return;
   }
-  while (delivered_ < due && if_) {
+  while (accounted_ < due && if_) {
+    ++accounted_;
     ++delivered_;
     struct InIrq {
       Machine& m;

@@ -78,8 +78,9 @@ class Machine {
   // Delivers pending INT 08h ticks while the interrupt flag is set. While it is clear only
   // one tick stays latched, as the interrupt controller would keep it.
   void safe_point();
-  // Ticks the timer has raised since switch-on (delivered or latched).
+  // Ticks the timer has raised since switch-on (delivered, latched or lost).
   uint64_t ticks_due();
+  // Ticks that reached INT 08h.
   uint64_t ticks_delivered() const { return delivered_; }
   // Nanoseconds until the next tick is due.
   uint64_t ns_to_next_tick();
@@ -106,6 +107,7 @@ class Machine {
   uint16_t next_rom_off_ = 0x1000;
   bool if_ = true;
   bool in_irq_ = false;
+  uint64_t accounted_ = 0;  // ticks delivered or lost while interrupts were off
   uint64_t delivered_ = 0;
   uint64_t activity_ = 0;
 };

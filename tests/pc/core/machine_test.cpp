@@ -1,0 +1,202 @@
+#include "pc/machine.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace pc {
+namespace {
+
+struct MachineTest : ::testing::Test {
+  VirtualClock* clock = new VirtualClock();
+  Machine m{std::unique_ptr<Clock>(clock)};
+};
+
+TEST(MemoryTest, SegmentOffsetWrapsAtOneMegabyte) {
+  EXPECT_EQ(linear(0xFFFF, 0x0010), 0x00000u);
+  EXPECT_EQ(linear(0xFFFF, 0xFFFF), 0x0FFEFu);
+  EXPECT_EQ(linear(0x1234, 0x5678), 0x179B8u);
+  Memory mem;
+  mem.write8(0xFFFF, 0x0010, 0xAB);
+  EXPECT_EQ(mem.read8(0, 0), 0xAB);
+}
+
+TEST(MemoryTest, WordsAreLittleEndianAndWrapInsideTheSegment) {
+  Memory mem;
+  mem.write16(0x2000, 0xFFFF, 0x1234);
+  EXPECT_EQ(mem.read8(0x2000, 0xFFFF), 0x34);
+  EXPECT_EQ(mem.read8(0x2000, 0x0000), 0x12);
+  EXPECT_EQ(mem.read16(0x2000, 0xFFFF), 0x1234);
+  mem.write32(0x3000, 2, 0xDEADBEEF);
+  EXPECT_EQ(mem.read16(0x3000, 2), 0xBEEF);
+  EXPECT_EQ(mem.read16(0x3000, 4), 0xDEAD);
+}
+
+TEST(MemoryTest, StringsStopAtNulOrLimit) {
+  Memory mem;
+  mem.write_string(0x100, 0xFFFE, "ABCD");  // runs over the segment end and wraps
+  EXPECT_EQ(mem.read_string(0x100, 0xFFFE, 100), "ABCD");
+  EXPECT_EQ(mem.read_string(0x100, 0xFFFE, 2), "AB");
+}
+
+TEST(RegsTest, ByteHalvesAndFlags) {
+  Regs r;
+  r.ax = 0x1234;
+  r.set_ah(0xAB);
+  EXPECT_EQ(r.ax, 0xAB34);
+  r.set_dl(0xCD);
+  EXPECT_EQ(r.dl(), 0xCD);
+  r.set_cf(true);
+  r.set_zf(true);
+  EXPECT_TRUE(r.cf());
+  EXPECT_TRUE(r.zf());
+  r.set_cf(false);
+  EXPECT_FALSE(r.cf());
+  EXPECT_TRUE(r.zf());
+}
+
+struct Latch : PortDevice {
+  uint8_t value = 0;
+  uint16_t last_port = 0;
+  uint8_t in(uint16_t port) override {
+    last_port = port;
+    return value;
+  }
+  void out(uint16_t port, uint8_t v) override {
+    last_port = port;
+    value = v;
+  }
+};
+
+TEST_F(MachineTest, PortsDispatchByRangeAndUnmappedReadFF) {
+  Latch dev;
+  ASSERT_TRUE(m.ports().map(0x300, 8, &dev));
+  EXPECT_FALSE(m.ports().map(0x307, 2, &dev));  // overlaps
+  m.out(0x305, 0x42);
+  EXPECT_EQ(dev.last_port, 0x305);
+  EXPECT_EQ(m.in(0x300), 0x42);
+  EXPECT_EQ(m.in(0x308), 0xFF);
+  m.out(0x2FF, 1);  // ignored
+  EXPECT_EQ(dev.value, 0x42);
+  m.ports().unmap(&dev);
+  EXPECT_EQ(m.in(0x300), 0xFF);
+}
+
+TEST_F(MachineTest, UnknownInterruptLeavesRegistersUnchanged) {
+  Regs r;
+  r.ax = 0x1111;
+  r.bx = 0x2222;
+  r.ds = 0x3333;
+  r.flags = 0x0203;
+  const Regs before = r;
+  m.int86(0x99, r);
+  EXPECT_EQ(r.ax, before.ax);
+  EXPECT_EQ(r.bx, before.bx);
+  EXPECT_EQ(r.ds, before.ds);
+  EXPECT_EQ(r.flags, before.flags);
+}
+
+TEST_F(MachineTest, VectorsAnywhereInMemoryDispatchToTheirHandler) {
+  int calls = 0;
+  const FarPtr at{0xFFFF, 0xFFF0};  // wraps round 1 MiB to linear 0FFE0h
+  m.attach(at, [&](Regs& r) {
+    ++calls;
+    r.ax = 0x55;
+  });
+  m.set_vector(0x64, at);
+  Regs r;
+  m.int86(0x64, r);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(r.ax, 0x55);
+  // The same linear address through another segment:offset reaches the same handler.
+  m.set_vector(0x65, {0x0FFE, 0x0000});
+  m.int86(0x65, r);
+  EXPECT_EQ(calls, 2);
+}
+
+TEST_F(MachineTest, ProgramHandlersEnterWithInterruptsOffAndIretRestoresTheFlag) {
+  bool if_inside = true;
+  m.attach(
+      {0x2000, 0}, [&](Regs&) { if_inside = m.interrupts_enabled(); }, Entry::Program);
+  bool platform_if = false;
+  m.attach(
+      {0x2000, 4}, [&](Regs&) { platform_if = m.interrupts_enabled(); }, Entry::Platform);
+  m.set_vector(0x60, {0x2000, 0});
+  m.set_vector(0x61, {0x2000, 4});
+  Regs r;
+  m.int86(0x60, r);
+  m.int86(0x61, r);
+  EXPECT_FALSE(if_inside);
+  EXPECT_TRUE(platform_if);
+  EXPECT_TRUE(m.interrupts_enabled());
+}
+
+TEST_F(MachineTest, TimerTicksAreDeliveredAtSafePointsAndCountInTheBiosDataArea) {
+  const uint32_t start = m.mem().read32(0x40, 0x6C);
+  clock->advance(1'000'000'000);  // one second: 18 ticks
+  m.in(0x80);
+  EXPECT_EQ(m.ticks_delivered(), 18u);
+  EXPECT_EQ(m.mem().read32(0x40, 0x6C), start + 18);
+}
+
+TEST_F(MachineTest, WhileInterruptsAreOffOnlyOneTickStaysLatched) {
+  m.cli();
+  clock->advance(1'000'000'000);
+  m.in(0x80);
+  EXPECT_EQ(m.ticks_delivered(), 0u);
+  m.sti();
+  m.in(0x80);
+  EXPECT_EQ(m.ticks_delivered(), 1u);
+  clock->advance(110'000'000);  // ticks come again once interrupts are on
+  m.in(0x80);
+  EXPECT_EQ(m.ticks_delivered(), 3u);
+  const uint32_t before = m.mem().read32(0x40, 0x6C);
+  m.cli();
+  clock->advance(5'000'000'000);
+  m.in(0x80);
+  m.sti();
+  m.in(0x80);
+  EXPECT_EQ(m.mem().read32(0x40, 0x6C), before + 1);
+}
+
+TEST_F(MachineTest, TickHooksChainToTheHandlerTheyReplaced) {
+  const FarPtr bios = m.vector(8);
+  int hook_calls = 0;
+  m.attach({0x3000, 0}, [&](Regs& r) {
+    ++hook_calls;
+    m.call_far(bios, r);
+  });
+  m.set_vector(8, {0x3000, 0});
+  const uint32_t start = m.mem().read32(0x40, 0x6C);
+  clock->advance(110'000'000);  // two ticks
+  m.in(0x80);
+  EXPECT_EQ(hook_calls, 2);
+  EXPECT_EQ(m.mem().read32(0x40, 0x6C), start + 2);
+}
+
+TEST(TimerTest, TickCountStartsAtTheTimeOfDayAndWrapsAtMidnight) {
+  std::tm t{};
+  t.tm_year = 126;
+  t.tm_mday = 1;
+  t.tm_hour = 23;
+  t.tm_min = 59;
+  t.tm_sec = 59;
+  auto* clock = new VirtualClock(t);
+  Machine m{std::unique_ptr<Clock>(clock)};
+  const uint32_t start = m.mem().read32(0x40, 0x6C);
+  EXPECT_EQ(start, uint32_t(86399ull * Machine::kPitHz / 65536));
+  clock->advance(2'000'000'000);
+  m.in(0x80);
+  EXPECT_LT(m.mem().read32(0x40, 0x6C), 40u);
+  EXPECT_EQ(m.mem().read8(0x40, 0x70), 1);
+}
+
+TEST_F(MachineTest, NextTickIsAtMostOneTickAway) {
+  EXPECT_GT(m.ns_to_next_tick(), 0u);
+  EXPECT_LE(m.ns_to_next_tick(), 54'925'500u);
+  clock->advance(m.ns_to_next_tick());
+  EXPECT_EQ(m.ticks_due(), 1u);
+}
+
+}  // namespace
+}  // namespace pc
