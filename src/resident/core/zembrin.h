@@ -4,6 +4,7 @@
 #pragma once
 
 #include "resident/core/platform.h"
+#include "resident/filing/filing_state.h"
 
 namespace resident {
 
@@ -11,6 +12,7 @@ struct Zembrin {
   explicit Zembrin(Platform p) : pc(p) {}
 
   Platform pc;
+  Filing filing;
 };
 
 }  // namespace resident
