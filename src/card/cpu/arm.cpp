@@ -1,0 +1,207 @@
+#include "card/cpu/arm.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+
+#include "card/cpu/bus.h"
+#include "card/cpu/core.h"
+#include "card/cpu/decode.h"
+#include "card/cpu/flags.h"
+
+namespace card::cpu {
+namespace {
+
+// calloc'd so that untouched RAM and code entries cost no pages.
+template <typename T>
+T* zeroed(size_t n) {
+  void* p = std::calloc(n == 0 ? 1 : n, sizeof(T));
+  if (!p) throw std::bad_alloc();
+  return static_cast<T*>(p);
+}
+
+bool in_ram(const Core& c, uint32_t a, size_t n) {
+  return a <= c.ram_size && n <= c.ram_size - a;
+}
+
+void invalidate_range(Core& c, uint32_t a, size_t n) {
+  if (n == 0) return;
+  for (uint64_t w = a >> 2; w <= (a + n - 1) >> 2; ++w) c.code[w].fn = nullptr;
+}
+
+}  // namespace
+
+Arm::Arm(size_t ram_bytes) : core_(std::make_unique<Core>()) {
+  if (ram_bytes > (size_t{1} << 32)) throw std::invalid_argument("ARM RAM above 4 GiB");
+  Core& c = *core_;
+  c.ram = zeroed<uint8_t>(ram_bytes);
+  c.code = zeroed<Decoded>((ram_bytes + 3) / 4);
+  c.ram_size = ram_bytes;
+  c.half_end = ram_bytes & ~size_t{1};
+  c.word_end = ram_bytes & ~size_t{3};
+  c.code_words = static_cast<uint32_t>(ram_bytes / 4);
+  reset();
+}
+
+Arm::~Arm() = default;
+Arm::Arm(Arm&&) noexcept = default;
+Arm& Arm::operator=(Arm&&) noexcept = default;
+
+void Arm::reset() {
+  Core& c = *core_;
+  std::memset(c.r, 0, sizeof c.r);
+  std::memset(c.bank_r13_r14, 0, sizeof c.bank_r13_r14);
+  std::memset(c.usr_r8_r12, 0, sizeof c.usr_r8_r12);
+  std::memset(c.fiq_r8_r12, 0, sizeof c.fiq_r8_r12);
+  std::memset(c.spsr_bank, 0, sizeof c.spsr_bank);
+  c.flags = 0;
+  c.control = kI | kF | kSvc;
+}
+
+uint32_t Arm::reg(int n) const {
+  return core_->r[n & 15];
+}
+
+void Arm::set_reg(int n, uint32_t v) {
+  core_->r[n & 15] = (n & 15) == 15 ? v & ~3u : v;
+}
+
+uint32_t Arm::cpsr() const {
+  return core_->cpsr();
+}
+
+void Arm::set_cpsr(uint32_t v) {
+  Core& c = *core_;
+  if (!valid_mode(v & kModeBits)) v = (v & ~kModeBits) | c.mode();
+  c.write_cpsr(v);
+}
+
+uint32_t Arm::spsr() const {
+  Core& c = *core_;
+  return has_spsr(c.mode()) ? c.spsr() : 0;
+}
+
+void Arm::set_spsr(uint32_t v) {
+  Core& c = *core_;
+  if (has_spsr(c.mode())) c.spsr() = v;
+}
+
+void Arm::take_exception(Exception e) {
+  struct Entry {
+    uint32_t mode, vector, lr_offset, mask;
+  };
+  static constexpr Entry kEntries[] = {
+      {kSvc, 0x00, 0, kI | kF},  // Reset
+      {kUnd, 0x04, 4, kI},       // Undefined
+      {kSvc, 0x08, 0, kI},       // Swi
+      {kAbt, 0x0C, 4, kI},       // PrefetchAbort
+      {kAbt, 0x10, 8, kI},       // DataAbort
+      {kIrq, 0x18, 4, kI},       // Irq
+      {kFiq, 0x1C, 4, kI | kF},  // Fiq
+  };
+  Core& c = *core_;
+  const Entry& entry = kEntries[static_cast<int>(e)];
+  const uint32_t old_cpsr = c.cpsr();
+  const uint32_t lr = c.r[15] + entry.lr_offset;
+  c.switch_mode(entry.mode);
+  c.control |= entry.mask;
+  c.spsr() = old_cpsr;
+  c.r[14] = lr;
+  c.r[15] = entry.vector;
+}
+
+bool Arm::read8(uint32_t a, uint8_t& v) const {
+  return read_block(a, &v, 1);
+}
+
+bool Arm::read16(uint32_t a, uint16_t& v) const {
+  uint8_t b[2];
+  if (!read_block(a, b, 2)) return false;
+  v = static_cast<uint16_t>(b[0] | b[1] << 8);
+  return true;
+}
+
+bool Arm::read32(uint32_t a, uint32_t& v) const {
+  uint8_t b[4];
+  if (!read_block(a, b, 4)) return false;
+  v = uint32_t{b[0]} | uint32_t{b[1]} << 8 | uint32_t{b[2]} << 16 | uint32_t{b[3]} << 24;
+  return true;
+}
+
+bool Arm::write8(uint32_t a, uint8_t v) {
+  return write_block(a, &v, 1);
+}
+
+bool Arm::write16(uint32_t a, uint16_t v) {
+  const uint8_t b[2] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)};
+  return write_block(a, b, 2);
+}
+
+bool Arm::write32(uint32_t a, uint32_t v) {
+  const uint8_t b[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8),
+                        static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 24)};
+  return write_block(a, b, 4);
+}
+
+bool Arm::read_block(uint32_t a, void* dst, size_t n) const {
+  const Core& c = *core_;
+  if (!in_ram(c, a, n)) return false;
+  if (n) std::memcpy(dst, c.ram + a, n);
+  return true;
+}
+
+bool Arm::write_block(uint32_t a, const void* src, size_t n) {
+  Core& c = *core_;
+  if (!in_ram(c, a, n)) return false;
+  if (n) std::memcpy(c.ram + a, src, n);
+  invalidate_range(c, a, n);
+  return true;
+}
+
+size_t Arm::ram_size() const {
+  return core_->ram_size;
+}
+
+RunResult Arm::run(uint64_t max_instructions) {
+  Core& c = *core_;
+  RunResult result{Stop::Budget, 0};
+  Decoded* const code = c.code;
+  const uint32_t code_words = c.code_words;
+  uint32_t pc = c.r[15];
+  uint64_t executed = 0;
+  while (executed < max_instructions) {
+    if ((pc >> 2) >= code_words) {
+      result.reason = Stop::PrefetchAbort;
+      result.fault_address = pc;
+      break;
+    }
+    Decoded& d = code[pc >> 2];
+    if (!d.fn) [[unlikely]] {
+      decode(d, word_at(c, pc), pc);
+    }
+    if (condition_passes(d.cond, c.flags)) [[likely]] {
+      c.r[15] = pc + 8;
+      const uint32_t next = d.fn(c, d, pc);
+      if (next == kStopped) [[unlikely]] {
+        result.reason = c.stop;
+        if (c.stop == Stop::DataAbort) result.fault_address = c.fault;
+        if (c.stop == Stop::Swi) {
+          result.swi = c.swi;
+          pc += 4;
+          ++executed;
+        }
+        break;
+      }
+      pc = next;
+    } else {
+      pc += 4;
+    }
+    ++executed;
+  }
+  c.r[15] = pc;
+  result.executed = executed;
+  return result;
+}
+
+}  // namespace card::cpu

@@ -1,0 +1,95 @@
+// The card's ARM CPU: an ARMv4 ARM-state interpreter (no Thumb) with RAM at address 0.
+//
+// The core runs until its instruction budget is spent or an instruction needs the OS: a SWI,
+// an undefined instruction (coprocessor instructions included: the card has none) or an
+// access outside RAM. The OS serves the stop in C++ and calls run() again. Instructions are
+// decoded once per word address; any write to a decoded word, by the program or through the
+// memory calls below, makes the core decode it again, so self-modifying code runs the new code.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace card::cpu {
+
+enum class Stop { Budget, Swi, Undefined, PrefetchAbort, DataAbort };
+
+struct RunResult {
+  Stop reason;
+  uint64_t executed;           // instructions completed: a SWI counts, a faulting one does not
+  uint32_t swi = 0;            // Swi: the 24-bit comment field
+  uint32_t fault_address = 0;  // DataAbort: the address accessed; PrefetchAbort: the PC
+};
+
+// Processor modes (CPSR bits 4-0).
+enum Mode : uint32_t {
+  kUsr = 0x10,
+  kFiq = 0x11,
+  kIrq = 0x12,
+  kSvc = 0x13,
+  kAbt = 0x17,
+  kUnd = 0x1B,
+  kSys = 0x1F,
+};
+
+// The architectural exceptions, for take_exception().
+enum class Exception { Reset, Undefined, Swi, PrefetchAbort, DataAbort, Irq, Fiq };
+
+struct Core;
+
+class Arm {
+ public:
+  // ram_bytes of zeroed RAM at address 0 (at most 4 GiB), little-endian.
+  explicit Arm(size_t ram_bytes = 4u << 20);
+  ~Arm();
+  Arm(Arm&&) noexcept;
+  Arm& operator=(Arm&&) noexcept;
+
+  // SVC mode, IRQ and FIQ masked, flags clear, PC = 0, every register of every bank zero.
+  // RAM is left as it is.
+  void reset();
+
+  // Registers as the current mode sees them. r15 is the address of the next instruction to
+  // execute; writing it ignores bits 1-0, as ARM state does.
+  uint32_t reg(int n) const;
+  void set_reg(int n, uint32_t v);
+
+  // CPSR: N Z C V (31-28), I (7), F (6), mode (4-0); other bits read as zero. Writing a new
+  // mode rebanks the registers; a value whose mode field is not a valid mode keeps the mode.
+  uint32_t cpsr() const;
+  void set_cpsr(uint32_t v);
+  // The current mode's SPSR. USR and SYS have none: it reads 0 and writes are ignored.
+  uint32_t spsr() const;
+  void set_spsr(uint32_t v);
+
+  // Enters an exception as the hardware does, after the stop that reported it: the mode's
+  // SPSR takes the CPSR, its r14 the return address (SWI: r15; undefined instruction and
+  // prefetch abort: the faulting instruction + 4; data abort: + 8; IRQ, FIQ: r15 + 4), IRQ is
+  // masked (FIQ too for FIQ and reset), and r15 goes to the vector.
+  void take_exception(Exception e);
+
+  // Memory for the OS and the loader, byte-exact and little-endian at any address (the
+  // alignment rules are the CPU's, not these calls'). False, with nothing done, when any byte
+  // lies outside RAM.
+  bool read8(uint32_t a, uint8_t& v) const;
+  bool read16(uint32_t a, uint16_t& v) const;
+  bool read32(uint32_t a, uint32_t& v) const;
+  bool write8(uint32_t a, uint8_t v);
+  bool write16(uint32_t a, uint16_t v);
+  bool write32(uint32_t a, uint32_t v);
+  bool read_block(uint32_t a, void* dst, size_t n) const;
+  bool write_block(uint32_t a, const void* src, size_t n);
+  size_t ram_size() const;
+
+  // Executes up to max_instructions. On Swi the SWI has completed: r15 is the address after
+  // it and the mode is unchanged. On Undefined, PrefetchAbort (fetch outside RAM) and
+  // DataAbort (data access outside RAM), r15 is the address of the faulting instruction and
+  // nothing else has changed.
+  RunResult run(uint64_t max_instructions);
+
+ private:
+  std::unique_ptr<Core> core_;
+};
+
+}  // namespace card::cpu
