@@ -42,8 +42,9 @@ void stamp_to_bytes(uint64_t stamp, uint8_t bytes[5]);
 // nearest end of that range.
 void dos_file_words(DateRec date, TimeRec time, uint16_t& time_word, uint16_t& date_word);
 
-// INT 21h 5700h on a DOS handle.
+// INT 21h 5700h and 5701h on a DOS handle; DOS puts the new date on the file at its close.
 int dos_get_time(Zembrin& z, uint16_t handle, TimeRec& time, DateRec& date);
+int dos_set_time(Zembrin& z, uint16_t handle, const TimeRec& time, const DateRec& date);
 
 // The PC's date and time (INT 21h 2Ah and 2Ch) as the five bytes that the clock module's
 // `wr_clock` takes.
