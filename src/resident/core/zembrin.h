@@ -7,6 +7,7 @@
 #include "resident/core/heap.h"
 #include "resident/core/platform.h"
 #include "resident/display/output_state.h"
+#include "resident/filing/filing_state.h"
 #include "resident/tube/tube_state.h"
 
 namespace resident {
@@ -19,6 +20,7 @@ struct Zembrin {
   Heap heap;
   Tube tube;
   Output output;
+  Filing filing;
 };
 
 }  // namespace resident
