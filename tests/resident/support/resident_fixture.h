@@ -1,5 +1,5 @@
-// A PC on a virtual clock with a Zembrin on segments of its own: what every resident test
-// starts from. The console keeps what DOS handles 1 and 2 received.
+// A PC on a virtual clock with a Zembrin on segments that DOS gave it: what every resident
+// test starts from. The console keeps what DOS handles 1 and 2 received.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include <string>
 
 #include "pc/pc.h"
+#include "pc/psp.h"
 #include "resident/core/layout.h"
 #include "resident/core/zembrin.h"
 
@@ -22,14 +23,23 @@ struct CapturingConsole : pc::Console {
 
 class ResidentFixture : public ::testing::Test {
  protected:
-  static constexpr uint16_t kPsp = 0x1000;
-  static constexpr uint16_t kCs = kPsp + 0x10;
-  static constexpr uint16_t kDs = kCs + layout::kCodeBytes / 16;
+  static constexpr uint16_t kCodeParas = layout::kCodeBytes / 16;
+  static constexpr uint16_t kDataParas = layout::kDataBytes / 16;
+
+  // The resident's memory block, owned by itself as a kept program's is.
+  static uint16_t allocate(pc::Pc& pc) {
+    const auto seg = pc.dos().allocate(pc::psp::kParagraphs + kCodeParas + kDataParas, 0);
+    pc.dos().set_owner(*seg, *seg);
+    return *seg;
+  }
 
   CapturingConsole* console = new CapturingConsole();
   pc::VirtualClock* clock = new pc::VirtualClock();
   pc::Pc pc{std::unique_ptr<pc::Clock>(clock), std::unique_ptr<pc::Console>(console)};
-  Zembrin z{Platform(pc.machine(), kPsp, kCs, kDs)};
+  const uint16_t psp = allocate(pc);
+  const uint16_t cs = static_cast<uint16_t>(psp + pc::psp::kParagraphs);
+  const uint16_t ds = static_cast<uint16_t>(cs + kCodeParas);
+  Zembrin z{Platform(pc.machine(), psp, cs, ds)};
 };
 
 }  // namespace resident::testing
