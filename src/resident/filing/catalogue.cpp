@@ -83,7 +83,8 @@ int adfs_set_cdir(Zembrin& z, std::string_view name) {
   }
   // Asked of DOS by the full name itself: converting it again would translate it a second
   // time in ADFS-names mode.
-  const std::string target = drive_prefix(drive) + (dir.size() > 1 ? dir.substr(0, dir.size() - 1) : dir);
+  const std::string target =
+      drive_prefix(drive) + (dir.size() > 1 ? dir.substr(0, dir.size() - 1) : dir);
   AdfsAtts atts;
   if (full_name_atts(z, target, atts) != 0 || !atts.directory) {
     z.filing.cur_drive = kept;

@@ -28,8 +28,7 @@ bool dos_call(Zembrin& z, pc::Regs& r) {
 }
 
 // Open (3Dh) or create (3Ch) by name; the handle comes back in AX.
-bool dos_name_call(Zembrin& z, uint16_t ax, uint16_t cx, std::string_view name,
-                   uint16_t& handle) {
+bool dos_name_call(Zembrin& z, uint16_t ax, uint16_t cx, std::string_view name, uint16_t& handle) {
   pc::Regs r = z.pc.regs();
   if (!dos_name_arg(z, name, layout::kDosName1, r.dx)) return false;
   r.ax = ax;
@@ -67,8 +66,7 @@ int dosfile_delete(Zembrin& z, std::string_view name) {
 
 int dosfile_open(Zembrin& z, std::string_view name, uint16_t mode, uint16_t& handle) {
   if (mode > 2) return kOpenFailed;
-  return dos_name_call(z, static_cast<uint16_t>(0x3D00 | mode), 0, name, handle) ? 0
-                                                                                 : kOpenFailed;
+  return dos_name_call(z, static_cast<uint16_t>(0x3D00 | mode), 0, name, handle) ? 0 : kOpenFailed;
 }
 
 int dosfile_close(Zembrin& z, uint16_t handle) {

@@ -13,8 +13,8 @@ namespace {
 constexpr int kLibTooLong = -222, kLibBad = -223;
 constexpr int kEntryEnd = -251, kEntryBad = -252;
 constexpr int kStartBusy = -216, kStartHeap = -219;
-constexpr int kNextIdle = -217, kNextEndAfterLast = -210, kNextListEnd = -213,
-              kNextBadEntry = -211, kNextName = -209, kNextEndAfterMiss = -212;
+constexpr int kNextIdle = -217, kNextEndAfterLast = -210, kNextListEnd = -213, kNextBadEntry = -211,
+              kNextName = -209, kNextEndAfterMiss = -212;
 constexpr int kEndIdle = -218, kEndSearch = -214;
 
 constexpr int kSearchActive = -356;

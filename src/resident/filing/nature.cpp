@@ -15,7 +15,7 @@ struct NatureRow {
 
 // In the order they are tried; a trailing '&' comes after them.
 constexpr NatureRow kNatures[] = {
-    {"AX1", kNatureLoad1000}, {"AXE", kNatureLoad8000}, {"AXM", kNatureModule},
+    {"AX1", kNatureLoad1000}, {"AXE", kNatureLoad8000},    {"AXM", kNatureModule},
     {"AXH", kNatureHeader},   {"AXR", kNatureRelocatable},
 };
 

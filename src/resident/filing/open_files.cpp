@@ -259,10 +259,16 @@ int adfs_get_load_exec(Zembrin& z, uint16_t handle, uint32_t& load, uint32_t& ex
   const AdfsFile& f = record(z, handle);
   switch (f.nature) {
     case kNatureHeader:
-    case kNatureAmpersand: return header_read(z, handle, load, exec);
-    case kNatureLoad1000: load = exec = 0x1000; return 0;
-    case kNatureLoad8000: load = exec = 0x8000; return 0;
-    default: break;
+    case kNatureAmpersand:
+      return header_read(z, handle, load, exec);
+    case kNatureLoad1000:
+      load = exec = 0x1000;
+      return 0;
+    case kNatureLoad8000:
+      load = exec = 0x8000;
+      return 0;
+    default:
+      break;
   }
   TimeRec time;
   DateRec date;
@@ -279,10 +285,14 @@ int adfs_set_load_exec(Zembrin& z, uint16_t handle, uint32_t load, uint32_t exec
   const AdfsFile& f = record(z, handle);
   switch (f.nature) {
     case kNatureHeader:
-    case kNatureAmpersand: return header_update(z, handle, load, exec);
-    case kNatureLoad1000: return load == 0x1000 && exec == 0x1000 ? 0 : kSetFixedPair;
-    case kNatureLoad8000: return load == 0x8000 && exec == 0x8000 ? 0 : kSetFixedPair;
-    default: break;
+    case kNatureAmpersand:
+      return header_update(z, handle, load, exec);
+    case kNatureLoad1000:
+      return load == 0x1000 && exec == 0x1000 ? 0 : kSetFixedPair;
+    case kNatureLoad8000:
+      return load == 0x8000 && exec == 0x8000 ? 0 : kSetFixedPair;
+    default:
+      break;
   }
   if ((load & kTypedLoad) != kTypedLoad) return kSetNotTyped;
   TimeRec time;
