@@ -20,8 +20,8 @@ int r2_args(Zembrin& z, const uint8_t* parms);
 // load address, each most significant byte first.
 int r2_file(Zembrin& z, const uint8_t* parms);
 // The four values are in-out; `type` is the object type answered (0 none, 1 file, 2 directory).
-int osfile(Zembrin& z, uint8_t a, const char* name, uint32_t& load, uint32_t& exec,
-           uint32_t& start, uint32_t& end, uint8_t& type);
+int osfile(Zembrin& z, uint8_t a, const char* name, uint32_t& load, uint32_t& exec, uint32_t& start,
+           uint32_t& end, uint8_t& type);
 void osfile_atts_to_record(uint32_t word, AdfsAtts& atts);
 void record_to_osfile_atts(const AdfsAtts& atts, uint32_t& word);
 

@@ -67,8 +67,8 @@ void record_to_osfile_atts(const AdfsAtts& atts, uint32_t& word) {
   word = (atts.readable ? 0x11u : 0) | (atts.writable ? 0x22u : 0) | (atts.locked ? 0x88u : 0);
 }
 
-int osfile(Zembrin& z, uint8_t a, const char* name, uint32_t& load, uint32_t& exec,
-           uint32_t& start, uint32_t& end, uint8_t& type) {
+int osfile(Zembrin& z, uint8_t a, const char* name, uint32_t& load, uint32_t& exec, uint32_t& start,
+           uint32_t& end, uint8_t& type) {
   type = kNothing;
   AdfsAtts atts;
   switch (a) {
@@ -172,7 +172,8 @@ int osfile(Zembrin& z, uint8_t a, const char* name, uint32_t& load, uint32_t& ex
       type = kFile;
       return 0;
     }
-    default: return kUnknownOsfile;
+    default:
+      return kUnknownOsfile;
   }
 }
 

@@ -141,15 +141,19 @@ int gbpb_request(Zembrin& z, Gbpb& g) {
     case 1:
     case 2:
     case 3:
-    case 4: return gbpb_block(z, g);
-    case 5: return 0;
+    case 4:
+      return gbpb_block(z, g);
+    case 5:
+      return 0;
     case 6: {
       std::string dir;
       adfs_get_cdir(z, dir);
       return send_dir_name(z, z.filing.cur_drive, dir, g.address, g.carry);
     }
-    case 7: return gbpb_library(z, g);
-    case 8: return gbpb_names(z, g);
+    case 7:
+      return gbpb_library(z, g);
+    case 8:
+      return gbpb_names(z, g);
     default:
       output_error_strings(z, "OSGBPB:  Request %d not recognised.\n", g.a);
       return kUnknownOsgbpb;
