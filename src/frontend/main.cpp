@@ -21,6 +21,7 @@ int main(int argc, char** argv) {
 
   pc::Shell shell(machine);
   try {
+    for (const std::string& line : opt.autoexec) shell.run_line(line);
     if (!opt.commands.empty()) shell.run_batch(opt.commands);
     shell.interactive();
   } catch (const pc::PowerOff& off) {

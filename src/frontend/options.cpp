@@ -9,6 +9,8 @@ bool parse_options(int argc, char** argv, Options& out, int& exit_status) {
   app.add_option("-c,--command", out.commands,
                  "Run this command line at the DOS prompt (repeatable, in order), then power off "
                  "with the last program's exit status");
+  app.add_option("-a,--autoexec", out.autoexec,
+                 "Run this command line at boot (repeatable, in order), then show the DOS prompt");
   app.add_flag("--plain", out.plain,
                "Plain console: DOS standard input and output on the host's, even on a terminal");
   app.add_flag("--virtual-clock", out.virtual_clock,

@@ -7,7 +7,8 @@
 namespace frontend {
 
 struct Options {
-  std::vector<std::string> commands;  // -c lines, run in order
+  std::vector<std::string> commands;  // -c lines, run in order, then power off
+  std::vector<std::string> autoexec;  // lines run at boot before the prompt
   bool plain = false;                 // plain console even on a terminal
   bool virtual_clock = false;         // repeatable time instead of the host's
 };

@@ -22,10 +22,14 @@ constexpr uint16_t kIoBufferSize = 0x00C0;
 // `pc_scratch_block`: where the coprocessor's PC-interrupt calls point DS:DX.
 constexpr uint16_t kPcScratch = 0x0400;
 constexpr uint16_t kPcScratchSize = 0x0100;
+// The filing system's own DOS transfers: a file header (35 bytes) and single bytes.
+constexpr uint16_t kFileHeader = 0x0500;
+constexpr uint16_t kFileHeaderSize = 0x0024;
+constexpr uint16_t kFileByte = 0x0524;
 // Free for further static buffers of the subsystems: add named constants here.
-constexpr uint16_t kStaticFree = 0x0500;
 // The byte the printer and serial handles read and write.
-constexpr uint16_t kDeviceByte = 0x0FF0;
+constexpr uint16_t kDeviceByte = 0x0526;
+constexpr uint16_t kStaticFree = 0x0528;
 constexpr uint16_t kStaticEnd = 0x1000;
 // `m_malloc_space`: the private heap.
 constexpr uint16_t kHeap = 0x1000;

@@ -3,7 +3,12 @@
 // Every routine of the resident takes it as its first argument.
 #pragma once
 
+#include "resident/core/core_state.h"
+#include "resident/core/heap.h"
 #include "resident/core/platform.h"
+#include "resident/display/output_state.h"
+#include "resident/filing/filing_state.h"
+#include "resident/tube/tube_state.h"
 
 namespace resident {
 
@@ -11,6 +16,11 @@ struct Zembrin {
   explicit Zembrin(Platform p) : pc(p) {}
 
   Platform pc;
+  Core core;
+  Heap heap;
+  Tube tube;
+  Output output;
+  Filing filing;
 };
 
 }  // namespace resident

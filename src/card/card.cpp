@@ -1,0 +1,33 @@
+#include "card/card.h"
+
+namespace card {
+
+Card::Card(size_t ram_bytes) : cpu_(ram_bytes), os_(cpu_, regs_) {}
+
+void Card::advance() {
+  if (regs_.control().p) return;  // held in reset
+  const uint64_t moved = os_.bytes_moved();
+  const uint64_t used = os_.run(kSlice);
+  if ((used > 0 || os_.bytes_moved() != moved) && activity_) activity_();
+}
+
+uint8_t Card::in(uint16_t port) {
+  const uint8_t offset = port & 7;
+  advance();
+  const uint8_t v = regs_.pc_in(offset);
+  os_.note_pc_access(offset, false);
+  return v;
+}
+
+void Card::out(uint16_t port, uint8_t value) {
+  const uint8_t offset = port & 7;
+  advance();
+  const bool held = regs_.control().p;
+  regs_.pc_out(offset, value);
+  os_.note_pc_access(offset, true);
+  // Releasing P starts the coprocessor afresh.
+  if (held && !regs_.control().p) os_.reset();
+  if (activity_ && (offset & 1)) activity_();
+}
+
+}  // namespace card

@@ -1,0 +1,48 @@
+// The coprocessor card: Tube registers, the ARM CPU and the card's OS, plugged into the PC's
+// ports at a base from 300h to 3C0h.
+//
+// The card runs in lockstep with the PC: every access to one of its ports first lets it run
+// until its OS waits on a register or it has used a slice of instructions. No threads, so a
+// run repeats byte for byte and the PC's poll-count time-outs mean what they say.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "card/cpu/arm.h"
+#include "card/os/os.h"
+#include "card/tube/registers.h"
+#include "pc/ports.h"
+
+namespace card {
+
+class Card : public pc::PortDevice {
+ public:
+  static constexpr uint64_t kSlice = 4096;  // instructions the card runs per PC access, at most
+  static constexpr uint16_t kDefaultBase = 0x300;
+
+  explicit Card(size_t ram_bytes = 4u << 20);
+
+  // Bases the card can be set to: 300h to 3C0h in steps of 8.
+  static bool valid_base(unsigned base) { return base >= 0x300 && base <= 0x3C0 && base % 8 == 0; }
+
+  // Called whenever the card moves a byte or runs instructions (the PC's note_activity).
+  void set_activity(std::function<void()> f) { activity_ = std::move(f); }
+
+  uint8_t in(uint16_t port) override;
+  void out(uint16_t port, uint8_t value) override;
+
+  cpu::Arm& cpu() { return cpu_; }
+  os::Os& os() { return os_; }
+  tube::Registers& registers() { return regs_; }
+
+ private:
+  void advance();
+
+  cpu::Arm cpu_;
+  tube::Registers regs_;
+  os::Os os_;
+  std::function<void()> activity_;
+};
+
+}  // namespace card

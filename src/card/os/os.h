@@ -1,0 +1,189 @@
+// The card's operating system, in C++: what the PC expects of its peer and what a
+// coprocessor program needs. It serves the program's SWIs by turning each into the register-2
+// request the PC's serve loop expects, runs the supervisor prompt, and takes what the PC
+// sends at any time: transfers, program starts and errors on register 4, escape and events
+// on register 1.
+//
+// Nothing here blocks: jobs are coroutines (task.h) that wait on register readiness, and run()
+// advances them and the ARM program by at most a budget of instructions.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "card/cpu/arm.h"
+#include "card/os/errors.h"
+#include "card/os/task.h"
+#include "card/tube/frame.h"
+#include "card/tube/registers.h"
+
+namespace card::os {
+
+struct Error {
+  uint32_t number = 0;
+  std::string text;
+};
+
+// An event message from the PC: 00h, Y, X, A on register 1.
+struct Event {
+  uint8_t a, x, y;
+  bool operator==(const Event&) const = default;
+};
+
+// Where the OS keeps what it hands to programs, in low ARM memory below every load address.
+struct Workspace {
+  static constexpr uint32_t kExitCall = 0x0F0;     // SWI OS_Exit: a program's return address
+  static constexpr uint32_t kErrorBlock = 0x100;   // the error an X SWI points R0 at
+  static constexpr uint32_t kCommandLine = 0x200;  // OS_GetEnv R0
+  static constexpr uint32_t kStartTime = 0x300;    // OS_GetEnv R2: five bytes
+  static constexpr uint32_t kSize = 256;
+};
+
+class Os {
+ public:
+  // Work the card needs after a reset before its banner (clearing its memory, in effect),
+  // in instructions: long enough that the PC's draining of the registers after the reset
+  // pulses never eats the banner, short enough to answer within the PC's 12,000 reads.
+  static constexpr uint64_t kBootInstructions = 64 * 1024;
+
+  Os(cpu::Arm& cpu, tube::Registers& regs);
+  ~Os();
+
+  // The coprocessor leaves reset: every job is dropped and the OS starts again.
+  void reset();
+  // Runs up to `budget` instructions' worth of work; returns what it used, less when every
+  // job waits on a register.
+  uint64_t run(uint64_t budget);
+  // The PC touched port `offset`: after a reply the OS watches for the PC moving on.
+  void note_pc_access(uint8_t offset, bool write);
+  // Bytes moved through the registers so far, by either side.
+  uint64_t bytes_moved() const { return moved_; }
+
+  bool escape() const { return escape_; }
+  const std::deque<Event>& events() const { return events_; }
+  uint32_t return_code() const { return return_code_; }
+  bool program_running() const { return running_; }
+
+ private:
+  enum class Next { Resume, Enter, Supervisor, Deliver };
+  enum class Owner { None, Boot, Supervisor, Swi };
+  struct Wait {
+    enum Kind { None, Get, Put, Settle } kind = None;
+    int reg = 0;
+    uint8_t value = 0;
+  };
+  struct RegisterWait;
+  struct OsbyteResult {
+    uint8_t x, y;
+    bool carry;
+  };
+  struct Line {
+    std::string text;
+    bool escape = false;
+  };
+  struct SwiEntry {
+    uint32_t number;
+    const char* name;
+    Task<Next> (Os::*serve)();
+  };
+  static const SwiEntry kSwis[];
+
+  // Scheduling (os.cpp).
+  bool ready(const Wait& w) const;
+  bool interrupts();
+  void register4(uint8_t byte);
+  void register1(uint8_t byte);
+  bool block_data();
+  void start_job(Task<Next> job, Owner owner);
+  void finish(Next next);
+  void enter(uint32_t address, const std::string& command_line);
+  void handle_stop(const cpu::RunResult& r);
+  void begin_error();
+  Next fail(uint32_t number, std::string text);
+  Next fault(Fault which, uint32_t value);
+
+  // Register waits (the awaitables).
+  RegisterWait get(int reg);
+  RegisterWait put(int reg, uint8_t value);
+  RegisterWait settle();
+
+  // The requests, byte for byte as the PC reads them (requests.cpp).
+  Task<std::pair<uint8_t, bool>> osrdch();
+  Task<OsbyteResult> osbyte(uint8_t a, uint8_t x, uint8_t y);
+  Task<void> osword(uint8_t a, std::vector<uint8_t>& block, int send, int ret);
+  Task<uint8_t> oscli(std::string line);
+  Task<void> read_clock();
+  Task<Line> read_line(size_t max, uint8_t lowest, uint8_t highest);
+  Task<void> write_text(std::string text);
+  Task<void> put_word(uint32_t v);
+  Task<uint32_t> get_word();
+  Task<void> put_name(const std::string& name);
+  Task<Next> receive_error();
+
+  // Jobs (supervisor.cpp, swi.cpp).
+  Task<Next> boot();
+  Task<Next> supervisor();
+  Task<Next> swi(uint32_t number);
+  Next deliver();
+  bool read_string(uint32_t address, bool control_ends, std::string& out) const;
+  Task<Next> swi_writec();
+  Task<Next> swi_writes();
+  Task<Next> swi_write0();
+  Task<Next> swi_newline();
+  Task<Next> swi_readc();
+  Task<Next> swi_cli();
+  Task<Next> swi_byte();
+  Task<Next> swi_word();
+  Task<Next> swi_file();
+  Task<Next> swi_args();
+  Task<Next> swi_bget();
+  Task<Next> swi_bput();
+  Task<Next> swi_gbpb();
+  Task<Next> swi_find();
+  Task<Next> swi_readline();
+  Task<Next> swi_getenv();
+  Task<Next> swi_exit();
+  Task<Next> swi_generate_error();
+  void set_carry(bool c);
+  void set_overflow(bool v);
+
+  cpu::Arm& cpu_;
+  tube::Registers& regs_;
+  tube::FrameDecoder frames_;
+
+  Task<Next> job_;
+  Owner owner_ = Owner::None;
+  bool swi_x_ = false;  // the SWI being served has the X bit
+  uint32_t swi_pc_ = 0;  // and its address
+  Wait wait_;
+  std::coroutine_handle<> leaf_;
+
+  uint64_t boot_left_ = 0;
+  bool running_ = false;
+  bool awaiting_cli_ = false;
+  std::optional<uint32_t> start_;  // a program start received while an OSCLI waits
+  uint32_t entry_ = 0;
+  std::string command_line_;
+  Error error_;
+  std::optional<Error> report_;  // for the supervisor to show
+
+  // A block transfer open on register 3.
+  bool transfer_open_ = false;
+  bool transfer_to_pc_ = false;
+  uint32_t transfer_address_ = 0;
+
+  int r1_need_ = 0;  // event bytes still to come on register 1
+  uint8_t r1_event_[3] = {};
+  bool escape_ = false;
+  std::deque<Event> events_;
+
+  int quiet_polls_ = 0;  // PC reads of register 2's status since it last touched register 4
+  uint64_t moved_ = 0;
+  uint32_t return_code_ = 0;
+  uint8_t reset_type_ = 0;
+};
+
+}  // namespace card::os

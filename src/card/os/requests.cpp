@@ -1,0 +1,310 @@
+// The register-2 requests, byte for byte in the order the PC's request parser reads them,
+// with the replies it writes. 32-bit values travel most significant byte first.
+#include <algorithm>
+
+#include "card/os/os.h"
+#include "card/os/wait.h"
+
+namespace card::os {
+namespace {
+
+// Request codes, as the PC's parser knows them.
+enum Code : uint8_t {
+  RDCHNO = 0x00,
+  CLINO = 0x02,
+  SBYTENO = 0x04,
+  BYTENO = 0x06,
+  WORDNO = 0x08,
+  ARGSNO = 0x0C,
+  BGETNO = 0x0E,
+  BPUTNO = 0x10,
+  FINDNO = 0x12,
+  FILENO = 0x14,
+  GBPBNO = 0x16,
+  EXITNO = 0x18,
+};
+
+}  // namespace
+
+Task<void> Os::put_word(uint32_t v) {
+  for (int shift = 24; shift >= 0; shift -= 8) co_await put(2, uint8_t(v >> shift));
+}
+
+Task<uint32_t> Os::get_word() {
+  uint32_t v = 0;
+  for (int i = 0; i < 4; ++i) v = v << 8 | co_await get(2);
+  co_return v;
+}
+
+Task<void> Os::put_name(const std::string& name) {
+  for (char c : name) co_await put(2, uint8_t(c));
+  co_await put(2, 0x0D);
+}
+
+Task<void> Os::write_text(std::string text) {
+  for (char c : text) co_await put(1, uint8_t(c));
+}
+
+// OSRDCH: the character, and whether the PC reported an escape.
+Task<std::pair<uint8_t, bool>> Os::osrdch() {
+  co_await put(2, RDCHNO);
+  const uint8_t status = co_await get(2);
+  const uint8_t c = co_await get(2);
+  co_await settle();
+  co_return std::pair{c, (status & 0x80) != 0};
+}
+
+// OSBYTE below 80h carries only X; from 80h up X and Y, and the reply has a carry.
+Task<Os::OsbyteResult> Os::osbyte(uint8_t a, uint8_t x, uint8_t y) {
+  if (a < 0x80) {
+    co_await put(2, SBYTENO);
+    co_await put(2, x);
+    co_await put(2, a);
+    const uint8_t rx = co_await get(2);
+    co_await settle();
+    co_return OsbyteResult{rx, y, false};
+  }
+  co_await put(2, BYTENO);
+  co_await put(2, x);
+  co_await put(2, y);
+  co_await put(2, a);
+  const uint8_t carry = co_await get(2);
+  const uint8_t ry = co_await get(2);
+  const uint8_t rx = co_await get(2);
+  co_await settle();
+  co_return OsbyteResult{rx, ry, (carry & 0x80) != 0};
+}
+
+// OSWORD: the block travels top byte first both ways. `block` holds at least
+// max(send, ret) bytes.
+Task<void> Os::osword(uint8_t a, std::vector<uint8_t>& block, int send, int ret) {
+  co_await put(2, WORDNO);
+  co_await put(2, a);
+  co_await put(2, uint8_t(send));
+  for (int k = send - 1; k >= 0; --k) co_await put(2, block[size_t(k)]);
+  co_await put(2, uint8_t(ret));
+  for (int k = ret - 1; k >= 0; --k) block[size_t(k)] = co_await get(2);
+  co_await settle();
+}
+
+// OSCLI: the reply is 80h when the PC loaded and started a program.
+Task<uint8_t> Os::oscli(std::string line) {
+  start_.reset();
+  awaiting_cli_ = true;
+  co_await put(2, CLINO);
+  co_await put_name(line);
+  const uint8_t reply = co_await get(2);
+  co_await settle();
+  awaiting_cli_ = false;
+  co_return reply;
+}
+
+// The system clock (OSWORD 1), kept as a program's start time.
+Task<void> Os::read_clock() {
+  std::vector<uint8_t> block(5);
+  co_await osword(1, block, 0, 5);
+  cpu_.write_block(Workspace::kStartTime, block.data(), block.size());
+}
+
+Task<Os::Next> Os::receive_error() {
+  co_await get(2);  // the PC's 00h, or a stale byte in its place: either marks the start
+  const uint8_t number = co_await get(2);
+  std::string text;
+  for (uint8_t c = co_await get(2); c != 0; c = co_await get(2))
+    if (text.size() < Workspace::kSize - 5) text += char(c);
+  co_return fail(number, std::move(text));
+}
+
+Task<Os::Line> Os::read_line(size_t max, uint8_t lowest, uint8_t highest) {
+  Line line;
+  for (;;) {
+    if (escape_) {
+      line.escape = true;
+      co_return line;
+    }
+    const auto [c, escape] = co_await osrdch();
+    if (escape) {
+      line.escape = true;
+      co_return line;
+    }
+    if (c == 0x0D || c == 0x0A) {
+      co_await write_text("\n\r");
+      co_return line;
+    }
+    if (c == 0x7F || c == 0x08) {
+      if (!line.text.empty()) {
+        line.text.pop_back();
+        co_await put(1, 0x7F);
+      }
+    } else if (c == 0x15) {
+      for (; !line.text.empty(); line.text.pop_back()) co_await put(1, 0x7F);
+    } else if (line.text.size() >= max) {
+      co_await put(1, 0x07);
+    } else if (c >= lowest && c <= highest) {
+      line.text += char(c);
+      co_await put(1, c);
+    }
+  }
+}
+
+Task<Os::Next> Os::swi_readc() {
+  if (escape_) {
+    cpu_.set_reg(0, 0x1B);
+    set_carry(true);
+    co_return Next::Resume;
+  }
+  const auto [c, escape] = co_await osrdch();
+  cpu_.set_reg(0, c);
+  set_carry(escape);
+  co_return Next::Resume;
+}
+
+Task<Os::Next> Os::swi_byte() {
+  const uint8_t a = uint8_t(cpu_.reg(0));
+  const OsbyteResult r = co_await osbyte(a, uint8_t(cpu_.reg(1)), uint8_t(cpu_.reg(2)));
+  cpu_.set_reg(1, r.x);
+  if (a >= 0x80) cpu_.set_reg(2, r.y);
+  set_carry(r.carry);
+  co_return Next::Resume;
+}
+
+namespace {
+
+struct WordSize {
+  uint8_t number, send, ret;
+};
+
+// OSWORD block lengths the PC expects; other numbers below 80h send and return 16 bytes,
+// and from 80h up the block's own bytes 0 and 1 give them.
+constexpr WordSize kWordSizes[] = {
+    {1, 0, 5}, {2, 5, 0}, {3, 0, 5}, {4, 5, 0}, {5, 4, 5}, {6, 5, 0}, {7, 8, 0}, {14, 1, 24},
+};
+
+}  // namespace
+
+Task<Os::Next> Os::swi_word() {
+  const uint8_t a = uint8_t(cpu_.reg(0));
+  const uint32_t address = cpu_.reg(1);
+  int send = 16, ret = 16;
+  if (a >= 0x80) {
+    uint8_t lengths[2];
+    if (!cpu_.read_block(address, lengths, 2)) co_return fault(Fault::DataAbort, swi_pc_);
+    send = lengths[0];
+    ret = lengths[1];
+  } else {
+    for (const WordSize& w : kWordSizes)
+      if (w.number == a) send = w.send, ret = w.ret;
+  }
+  std::vector<uint8_t> block(size_t(std::max(send, ret)));
+  if (!cpu_.read_block(address, block.data(), block.size()))
+    co_return fault(Fault::DataAbort, swi_pc_);
+  co_await osword(a, block, send, ret);
+  cpu_.write_block(address, block.data(), size_t(ret));
+  co_return Next::Resume;
+}
+
+Task<Os::Next> Os::swi_file() {
+  std::string name;
+  if (!read_string(cpu_.reg(1), true, name)) co_return fault(Fault::DataAbort, swi_pc_);
+  co_await put(2, FILENO);
+  for (int r = 5; r >= 2; --r) co_await put_word(cpu_.reg(r));
+  co_await put_name(name);
+  co_await put(2, uint8_t(cpu_.reg(0)));
+  const uint8_t type = co_await get(2);
+  for (int r = 5; r >= 2; --r) cpu_.set_reg(r, co_await get_word());
+  co_await settle();
+  cpu_.set_reg(0, type);
+  co_return Next::Resume;
+}
+
+Task<Os::Next> Os::swi_args() {
+  co_await put(2, ARGSNO);
+  co_await put(2, uint8_t(cpu_.reg(1)));
+  co_await put_word(cpu_.reg(2));
+  co_await put(2, uint8_t(cpu_.reg(0)));
+  const uint8_t a = co_await get(2);
+  const uint32_t argument = co_await get_word();
+  co_await settle();
+  cpu_.set_reg(0, a);
+  cpu_.set_reg(2, argument);
+  co_return Next::Resume;
+}
+
+Task<Os::Next> Os::swi_bget() {
+  co_await put(2, BGETNO);
+  co_await put(2, uint8_t(cpu_.reg(1)));
+  const uint8_t carry = co_await get(2);
+  const uint8_t byte = co_await get(2);
+  co_await settle();
+  cpu_.set_reg(0, byte);
+  set_carry(carry & 0x80);
+  co_return Next::Resume;
+}
+
+Task<Os::Next> Os::swi_bput() {
+  co_await put(2, BPUTNO);
+  co_await put(2, uint8_t(cpu_.reg(1)));
+  co_await put(2, uint8_t(cpu_.reg(0)));
+  co_await get(2);
+  co_await settle();
+  co_return Next::Resume;
+}
+
+Task<Os::Next> Os::swi_gbpb() {
+  co_await put(2, GBPBNO);
+  co_await put_word(cpu_.reg(4));
+  co_await put_word(cpu_.reg(3));
+  co_await put_word(cpu_.reg(2));
+  co_await put(2, uint8_t(cpu_.reg(1)));
+  co_await put(2, uint8_t(cpu_.reg(0)));
+  const uint32_t pointer = co_await get_word();
+  const uint32_t count = co_await get_word();
+  const uint32_t address = co_await get_word();
+  co_await get(2);  // the handle, unchanged
+  const uint8_t carry = co_await get(2);
+  co_await get(2);
+  co_await settle();
+  cpu_.set_reg(2, address);
+  cpu_.set_reg(3, count);
+  cpu_.set_reg(4, pointer);
+  set_carry(carry & 0x80);
+  co_return Next::Resume;
+}
+
+Task<Os::Next> Os::swi_find() {
+  const uint8_t a = uint8_t(cpu_.reg(0));
+  if (a == 0) {
+    co_await put(2, FINDNO);
+    co_await put(2, 0);
+    co_await put(2, uint8_t(cpu_.reg(1)));
+    co_await get(2);
+    co_await settle();
+    co_return Next::Resume;
+  }
+  std::string name;
+  if (!read_string(cpu_.reg(1), true, name)) co_return fault(Fault::DataAbort, swi_pc_);
+  co_await put(2, FINDNO);
+  co_await put(2, a);
+  co_await put_name(name);
+  const uint8_t handle = co_await get(2);
+  co_await settle();
+  cpu_.set_reg(0, handle);
+  co_return Next::Resume;
+}
+
+Task<Os::Next> Os::swi_exit() {
+  const uint32_t abex = 0x58454241u;  // "ABEX": R0 points at an error to pass on
+  return_code_ = cpu_.reg(2);
+  report_.reset();
+  if (cpu_.reg(1) == abex && cpu_.reg(0) != 0) {
+    uint32_t number = 0;
+    std::string text;
+    if (cpu_.read32(cpu_.reg(0), number) && read_string(cpu_.reg(0) + 4, false, text))
+      report_ = Error{number, text};
+  }
+  running_ = false;
+  co_await put(2, EXITNO);
+  co_return Next::Supervisor;
+}
+
+}  // namespace card::os

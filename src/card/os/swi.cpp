@@ -1,0 +1,127 @@
+// The SWIs a coprocessor program calls, in the established ARM OS numbering. Those that
+// reach the PC are served in requests.cpp and supervisor.cpp.
+#include <cstdio>
+
+#include "card/os/errors.h"
+#include "card/os/os.h"
+#include "card/os/wait.h"
+
+namespace card::os {
+
+const Os::SwiEntry Os::kSwis[] = {
+    {0x00, "OS_WriteC", &Os::swi_writec},
+    {0x01, "OS_WriteS", &Os::swi_writes},
+    {0x02, "OS_Write0", &Os::swi_write0},
+    {0x03, "OS_NewLine", &Os::swi_newline},
+    {0x04, "OS_ReadC", &Os::swi_readc},
+    {0x05, "OS_CLI", &Os::swi_cli},
+    {0x06, "OS_Byte", &Os::swi_byte},
+    {0x07, "OS_Word", &Os::swi_word},
+    {0x08, "OS_File", &Os::swi_file},
+    {0x09, "OS_Args", &Os::swi_args},
+    {0x0A, "OS_BGet", &Os::swi_bget},
+    {0x0B, "OS_BPut", &Os::swi_bput},
+    {0x0C, "OS_GBPB", &Os::swi_gbpb},
+    {0x0D, "OS_Find", &Os::swi_find},
+    {0x0E, "OS_ReadLine", &Os::swi_readline},
+    {0x10, "OS_GetEnv", &Os::swi_getenv},
+    {0x11, "OS_Exit", &Os::swi_exit},
+    {0x2B, "OS_GenerateError", &Os::swi_generate_error},
+};
+
+Task<Os::Next> Os::swi(uint32_t number) {
+  set_overflow(false);
+  // OS_WriteI: the character is the low byte of the SWI number.
+  if (number >= 0x100 && number <= 0x1FF) {
+    co_await put(1, uint8_t(number));
+    co_return Next::Resume;
+  }
+  for (const SwiEntry& e : kSwis)
+    if (e.number == number) co_return co_await (this->*e.serve)();
+  co_return fault(Fault::UnknownSwi, number);
+}
+
+// A string in program memory up to its terminator: NUL, or for names and command lines any
+// control character. Bounded, so a string without an end fails instead of running on.
+bool Os::read_string(uint32_t address, bool control_ends, std::string& out) const {
+  constexpr size_t kLongest = 1024;
+  out.clear();
+  for (size_t i = 0; i < kLongest; ++i) {
+    uint8_t c;
+    if (!cpu_.read8(address + uint32_t(i), c)) return false;
+    if (c == 0 || (control_ends && c < 0x20)) return true;
+    out += char(c);
+  }
+  return true;
+}
+
+Task<Os::Next> Os::swi_writec() {
+  co_await put(1, uint8_t(cpu_.reg(0)));
+  co_return Next::Resume;
+}
+
+Task<Os::Next> Os::swi_newline() {
+  co_await write_text("\n\r");
+  co_return Next::Resume;
+}
+
+// The text after the SWI; the program resumes at the word after its terminator.
+Task<Os::Next> Os::swi_writes() {
+  uint32_t a = cpu_.reg(15);
+  for (uint8_t c;; ++a) {
+    if (!cpu_.read8(a, c)) co_return fault(Fault::DataAbort, swi_pc_);
+    if (c == 0) break;
+    co_await put(1, c);
+  }
+  cpu_.set_reg(15, (a + 4) & ~3u);
+  co_return Next::Resume;
+}
+
+Task<Os::Next> Os::swi_write0() {
+  uint32_t a = cpu_.reg(0);
+  for (uint8_t c;; ++a) {
+    if (!cpu_.read8(a, c)) co_return fault(Fault::DataAbort, swi_pc_);
+    if (c == 0) break;
+    co_await put(1, c);
+  }
+  cpu_.set_reg(0, a + 1);
+  co_return Next::Resume;
+}
+
+// Edited here, character by character from OSRDCH: the PC serves no line input.
+Task<Os::Next> Os::swi_readline() {
+  const uint32_t buffer = cpu_.reg(0) & 0x3FFFFFFFu;  // bits 31-30 are flags
+  const uint32_t size = cpu_.reg(1) & 0xFFFF;
+  uint8_t probe;
+  if (size > 0 && (!cpu_.read8(buffer, probe) || !cpu_.read8(buffer + size - 1, probe)))
+    co_return fault(Fault::DataAbort, swi_pc_);
+  const Line line = co_await read_line(size > 0 ? size - 1 : 0, uint8_t(cpu_.reg(2)),
+                                       uint8_t(cpu_.reg(3)));
+  cpu_.write_block(buffer, line.text.data(), line.text.size());
+  if (!line.escape && size > 0) cpu_.write8(buffer + uint32_t(line.text.size()), 0x0D);
+  cpu_.set_reg(1, uint32_t(line.text.size()));
+  set_carry(line.escape);
+  co_return Next::Resume;
+}
+
+Task<Os::Next> Os::swi_getenv() {
+  cpu_.set_reg(0, Workspace::kCommandLine);
+  cpu_.set_reg(1, uint32_t(cpu_.ram_size()));
+  cpu_.set_reg(2, Workspace::kStartTime);
+  co_return Next::Resume;
+}
+
+Task<Os::Next> Os::swi_generate_error() {
+  uint32_t number = 0;
+  std::string text;
+  const uint32_t block = cpu_.reg(0);
+  if (!cpu_.read32(block, number) || !read_string(block + 4, false, text))
+    co_return fault(Fault::DataAbort, swi_pc_);
+  if (swi_x_) {  // the X form hands the block back as it is
+    set_overflow(true);
+    co_return Next::Resume;
+  }
+  co_return fail(number, text);
+}
+
+}  // namespace card::os

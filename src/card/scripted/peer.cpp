@@ -1,0 +1,79 @@
+#include "card/scripted/peer.h"
+
+namespace card::scripted {
+
+void Peer::send(int reg, std::initializer_list<uint8_t> bytes) {
+  for (uint8_t b : bytes) queue_[(reg - 1) & 3].push_back(b);
+}
+
+void Peer::send(int reg, const std::vector<uint8_t>& bytes) {
+  for (uint8_t b : bytes) queue_[(reg - 1) & 3].push_back(b);
+}
+
+void Peer::send(int reg, std::string_view text, bool nul) {
+  for (char c : text) queue_[(reg - 1) & 3].push_back(uint8_t(c));
+  if (nul) queue_[(reg - 1) & 3].push_back(0);
+}
+
+std::vector<uint8_t> Peer::written(int reg) const {
+  std::vector<uint8_t> out;
+  for (const Write& w : log_)
+    if (w.reg == reg) out.push_back(w.value);
+  return out;
+}
+
+void Peer::on_write(int reg, std::function<void(uint8_t)> reaction) {
+  if (reg >= 0 && reg <= 4) reactions_[reg].push_back(std::move(reaction));
+}
+
+// The coprocessor side between PC accesses: queued bytes go in as room allows, and what
+// the PC wrote is taken at once (it is in the log already). Register 3 moves only under M.
+void Peer::pump() {
+  const bool m = regs_.control().m;
+  for (int reg = 1; reg <= 4; ++reg) {
+    if (reg == 3 && !m) continue;
+    auto& q = queue_[reg - 1];
+    while (!q.empty() && regs_.copro_room(reg)) {
+      regs_.copro_write(reg, q.front());
+      q.pop_front();
+    }
+    while (regs_.copro_data(reg)) {
+      const uint8_t b = regs_.copro_read(reg);
+      if (reg == 4) frame(b);
+    }
+  }
+}
+
+void Peer::frame(uint8_t byte) {
+  const tube::Frame f = frames_.feed(byte);
+  if (f.kind == tube::Frame::Transfer)
+    regs_.set_pacing(f.to_pc() ? tube::Pacing::ToPc : tube::Pacing::FromPc);
+  else if (f.kind == tube::Frame::Release)
+    regs_.set_pacing(tube::Pacing::None);
+}
+
+uint8_t Peer::in(uint16_t port) {
+  const int offset = port & 7;
+  ++reads_[offset];
+  if (!present_) return 0xFF;
+  pump();
+  uint8_t v = regs_.pc_in(uint8_t(offset));
+  if ((offset & 1) == 0 && stalled_[offset / 2]) v &= 0x3F;
+  return v;
+}
+
+void Peer::out(uint16_t port, uint8_t value) {
+  const int offset = port & 7;
+  const int reg = (offset & 1) ? offset / 2 + 1 : (offset == 0 ? 0 : -1);
+  if (reg < 0) return;
+  log_.push_back(Write{reg, value});
+  if (present_) {
+    pump();
+    regs_.pc_out(uint8_t(offset), value);
+    if (reg == 0 && regs_.control().p) frames_.reset();
+  }
+  for (auto& reaction : reactions_[reg]) reaction(value);
+  if (present_) pump();
+}
+
+}  // namespace card::scripted

@@ -1,0 +1,58 @@
+// The Tube register hardware: four register pairs on eight PC ports, seen from both sides.
+//
+// The PC reads a status and a data port for each register (offset 2n-2 and 2n-1); status bit 7
+// says a byte waits for the PC, bit 6 that there is room for one from the PC, and the spare
+// bits read as 1, as on the real part. Register 1's status also shows control flags Q I J M V
+// in bits 0-4, and writing that port changes the flags. The coprocessor side is reached by
+// register number through the copro_ calls.
+#pragma once
+
+#include <cstdint>
+
+#include "card/tube/control.h"
+#include "card/tube/fifo.h"
+
+namespace card::tube {
+
+// How register 3's status paces a block transfer. The PC's block routines test the opposite
+// bit to its single-byte routines (rdablk waits for bit 6, wrablk for bit 7), so while a block
+// moves the card shows its one condition on both bits and either routine paces correctly.
+enum class Pacing { None, ToPc, FromPc };
+
+class Registers {
+ public:
+  static constexpr int kR1Depth = 24;
+
+  Registers() { reset(); }
+
+  // The PC side: offset 0-7 from the port base.
+  uint8_t pc_in(uint8_t offset);
+  void pc_out(uint8_t offset, uint8_t value);
+
+  // The coprocessor side, registers 1 to 4. A write without room, or while T holds the
+  // registers clear, is lost; a read without data returns the last byte again.
+  bool copro_room(int reg) const;
+  void copro_write(int reg, uint8_t value);
+  bool copro_data(int reg) const;
+  uint8_t copro_read(int reg);
+
+  const Control& control() const { return control_; }
+  void set_pacing(Pacing p) { pacing_ = p; }
+  Pacing pacing() const { return pacing_; }
+
+  // Power on: flags clear, registers empty.
+  void reset();
+
+ private:
+  uint8_t status(int reg) const;
+  void clear_registers();
+  void set_depths();
+
+  Control control_;
+  Pacing pacing_ = Pacing::None;
+  // Index reg - 1. Every direction is a FIFO of up to 24 bytes set to its register's depth.
+  Fifo<kR1Depth> to_pc_[4];
+  Fifo<kR1Depth> to_copro_[4];
+};
+
+}  // namespace card::tube

@@ -1,0 +1,79 @@
+#include "resident/tube/registers.h"
+
+#include "resident/core/zembrin.h"
+
+namespace resident {
+
+namespace {
+
+bool wait_for(Zembrin& z, uint16_t status_port, uint8_t bit) {
+  for (uint32_t n = 0; n < kPollLimit; ++n)
+    if (z.pc.inp(status_port) & bit) return true;
+  return false;
+}
+
+uint16_t data_port(uint16_t status_port) {
+  return static_cast<uint16_t>(status_port + 1);
+}
+
+}  // namespace
+
+int rdreg(Zembrin& z, uint16_t status_port) {
+  if (!wait_for(z, status_port, kDataWaiting)) return kTubeTimeout;
+  return z.pc.inp(data_port(status_port));
+}
+
+int wreg(Zembrin& z, uint16_t status_port, uint16_t byte) {
+  if (!wait_for(z, status_port, kRoom)) return kTubeTimeout;
+  z.pc.outp(data_port(status_port), static_cast<uint8_t>(byte));
+  return 0;
+}
+
+int rd_reg1(Zembrin& z) {
+  return rdreg(z, z.tube.reg1_status);
+}
+int rd_reg2(Zembrin& z) {
+  return rdreg(z, z.tube.reg2_status);
+}
+int rd_reg3(Zembrin& z) {
+  return rdreg(z, z.tube.reg3_status);
+}
+int rd_reg4(Zembrin& z) {
+  return rdreg(z, z.tube.reg4_status);
+}
+int wr_reg1(Zembrin& z, uint16_t byte) {
+  return wreg(z, z.tube.reg1_status, byte);
+}
+int wr_reg2(Zembrin& z, uint16_t byte) {
+  return wreg(z, z.tube.reg2_status, byte);
+}
+int wr_reg3(Zembrin& z, uint16_t byte) {
+  return wreg(z, z.tube.reg3_status, byte);
+}
+int wr_reg4(Zembrin& z, uint16_t byte) {
+  return wreg(z, z.tube.reg4_status, byte);
+}
+
+void rdablk(Zembrin& z, uint16_t status_port, uint16_t seg, uint16_t off, uint16_t count) {
+  uint32_t left = count == 0 ? 0x10000 : count;
+  while (left != 0) {
+    if ((z.pc.inp(status_port) & kRoom) == 0) continue;
+    z.pc.mem().write8(seg, off++, z.pc.inp(data_port(status_port)));
+    --left;
+  }
+}
+
+void wrablk(Zembrin& z, uint16_t status_port, uint16_t seg, uint16_t off, uint16_t count) {
+  uint32_t left = count == 0 ? 0x10000 : count;
+  while (left != 0) {
+    if ((z.pc.inp(status_port) & kDataWaiting) == 0) continue;
+    z.pc.outp(data_port(status_port), z.pc.mem().read8(seg, off++));
+    --left;
+  }
+}
+
+bool reg_has_data(Zembrin& z, uint16_t status_port) {
+  return (z.pc.inp(status_port) & kDataWaiting) != 0;
+}
+
+}  // namespace resident
