@@ -1,5 +1,7 @@
 #include "resident/display/char_table.h"
 
+#include <cstddef>
+
 namespace resident {
 
 namespace {
@@ -33,9 +35,9 @@ constexpr uint8_t kPcPound = 0x9C;
 
 std::array<uint8_t, 256> build_c_tab() {
   std::array<uint8_t, 256> t{};
-  for (int i = 0; i < 128; ++i) t[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
+  for (int i = 0; i < 128; ++i) t[static_cast<std::size_t>(i)] = static_cast<uint8_t>(i);
   t[kPound] = kPcPound;
-  for (int i = 0; i < 128; ++i) t[static_cast<size_t>(128 + i)] = kUpperHalf[i];
+  for (int i = 0; i < 128; ++i) t[static_cast<std::size_t>(128 + i)] = kUpperHalf[i];
   return t;
 }
 

@@ -18,7 +18,8 @@ void show_copy_cursor(Zembrin& z) {
 // One step along an axis of the window: from its edge (or the screen's, for a copy cursor
 // that started outside the window) to the opposite edge. Returns true when it wrapped.
 bool step(int16_t& at, int delta, int16_t from_edge, int16_t to_edge, int screen_last) {
-  const bool wrap = delta > 0 ? (at == from_edge || at >= screen_last) : (at == from_edge || at <= 0);
+  const bool wrap =
+      delta > 0 ? (at == from_edge || at >= screen_last) : (at == from_edge || at <= 0);
   at = wrap ? to_edge : static_cast<int16_t>(std::clamp(at + delta, 0, screen_last));
   return wrap;
 }

@@ -26,8 +26,7 @@ constexpr std::array<uint8_t, 8> word_format = {
     0x0B,  // 8 bits, odd parity, 1 stop
 };
 // BIOS rate bits for the serial rate codes 0 to 8 (110 to 9600 baud).
-constexpr std::array<uint8_t, 9> rate_bits = {0x00, 0x00, 0x20, 0x40, 0x80,
-                                              0xA0, 0xC0, 0xE0, 0xE0};
+constexpr std::array<uint8_t, 9> rate_bits = {0x00, 0x00, 0x20, 0x40, 0x80, 0xA0, 0xC0, 0xE0, 0xE0};
 
 void put_byte(Zembrin& z, uint16_t handle, int c) {
   z.pc.poke(layout::kDeviceByte, static_cast<uint8_t>(c));

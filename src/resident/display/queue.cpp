@@ -47,8 +47,8 @@ Queue& buffer_queue(Zembrin& z, int n) {
 
 void init_queues(Zembrin& z) {
   Devices& d = z.devices;
-  for (Queue Devices::*q : {&Devices::s_que, &Devices::kb_que, &Devices::lpt_que,
-                            &Devices::tx_que, &Devices::rx_que})
+  for (Queue Devices::*q :
+       {&Devices::s_que, &Devices::kb_que, &Devices::lpt_que, &Devices::tx_que, &Devices::rx_que})
     init_queue(z, d.*q, kQueueBytes);
   d.dummy_que = Queue{};
   d.que_list.fill(&Devices::dummy_que);

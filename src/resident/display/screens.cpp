@@ -40,8 +40,7 @@ int init_display(Zembrin& z) {
   SavedScreen& m = s.main_store;
   const uint16_t block = m_malloc(z, kImageBytes);
   if (block == 0) {
-    output_error_strings(z, "Unable to allocate 0x%x bytes for main screen buffer.\n",
-                         kImageBytes);
+    output_error_strings(z, "Unable to allocate 0x%x bytes for main screen buffer.\n", kImageBytes);
     return -1;
   }
   m.cga_buf = block;

@@ -9,7 +9,7 @@ namespace resident {
 struct SavedScreen {
   uint16_t mode = 0;
   uint16_t page = 0;
-  uint16_t cursor = 0;  // row high, column low
+  uint16_t cursor = 0;   // row high, column low
   uint16_t cga_buf = 0;  // near offsets of the images; 0 before the first initialisation
   uint16_t ma_buf = 0;
 };

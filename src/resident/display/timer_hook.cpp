@@ -5,6 +5,8 @@
 
 #include "resident/core/layout.h"
 #include "resident/core/zembrin.h"
+#include "resident/filing/timeset/timeset.h"
+#include "resident/tube/registers.h"
 
 namespace resident {
 
@@ -58,6 +60,13 @@ void write_count(Zembrin& z, Count& c, const uint8_t buf[5]) {
   z.pc.enable();
 }
 
+// An event from the tick: each byte waits for room on register 1, and a byte that times out
+// is lost while the rest still go.
+void timer_event(Zembrin& z, uint8_t event) {
+  for (const uint8_t b : {uint8_t{0}, uint8_t{0}, uint8_t{0}, event})
+    wreg(z, z.tube.reg1_status, b);
+}
+
 }  // namespace
 
 void grab_ints(Zembrin& z) {
@@ -88,13 +97,17 @@ void rlse_ints(Zembrin& z) {
 
 void clock_tick(Zembrin& z, pc::Regs& r) {
   Devices& d = z.devices;
+  if (d.event_mask[kEventVsync]) timer_event(z, kEventVsync);
   d.tick_flag = 0;
   // 6, 5, 6, 5, ...: 11 centiseconds every two ticks of 5.49.
   d.timer_state = static_cast<uint16_t>(d.timer_state + 1 == 6 ? 6 : d.timer_state - 1);
   const unsigned step = d.timer_state;
   store(d.clock, (value_of(d.clock) + step) & kCountMask);
   uint64_t timer = value_of(d.timer);
-  for (unsigned i = 0; i < step; ++i) timer = (timer + 1) & kCountMask;
+  for (unsigned i = 0; i < step; ++i) {
+    timer = (timer + 1) & kCountMask;
+    if (timer == 0 && d.event_mask[kEventTimer]) timer_event(z, kEventTimer);
+  }
   store(d.timer, timer);
   z.pc.machine().call_far(d.old_int08, r);
 }
@@ -105,6 +118,7 @@ void rd_clock(Zembrin& z, uint8_t buf[5]) {
 
 void wr_clock(Zembrin& z, const uint8_t buf[5]) {
   write_count(z, z.devices.clock, buf);
+  wr_pc_clock(z, buf);
 }
 
 void rd_timer(Zembrin& z, uint8_t buf[5]) {
@@ -131,8 +145,8 @@ void ms54(Zembrin& z) {
 
 void sleep(Zembrin&, int n) {
   const long passes = n > 0 ? long{n} * 100 : 0;
-  for (volatile long i = 0; i < passes; i = i + 1) {
-  }
+  volatile long i = 0;
+  while (i < passes) i = i + 1;
 }
 
 void ei(Zembrin& z) {

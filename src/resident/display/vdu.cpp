@@ -12,6 +12,7 @@
 #include "resident/display/devices.h"
 #include "resident/display/messages.h"
 #include "resident/display/vdu_screen.h"
+#include "resident/filing/open_files.h"
 
 namespace resident {
 
@@ -26,7 +27,7 @@ struct ParameterCount {
   int bytes;
 };
 constexpr ParameterCount kParameterCounts[] = {
-    {1, 1}, {17, 1}, {18, 2}, {19, 5}, {22, 1}, {23, 9},
+    {1, 1},  {17, 1}, {18, 2}, {19, 5}, {22, 1}, {23, 9},
     {24, 8}, {25, 5}, {28, 4}, {29, 4}, {31, 2},
 };
 
@@ -197,9 +198,12 @@ void control(Zembrin& z, int c) {
   if (vc.copied) dev_out(z, c);
 }
 
+// A spool file that can no longer be written ends spooling without a word.
 void spool_putc(Zembrin& z, int c) {
-  (void)z;
-  (void)c;
+  Output& o = z.output;
+  if (adfs_bput(z, o.spool_handle, static_cast<uint8_t>(c)) == 0) return;
+  adfs_close(z, o.spool_handle);
+  o.spool_handle = 0;
 }
 
 }  // namespace

@@ -1,12 +1,13 @@
 // Cursor movement, the text window, scrolling and the page stop. The cursor wraps and the
 // window scrolls when the cursor stands exactly on the window's edge; a cursor placed outside
 // the window meets the screen's edge instead, so that it never leaves the screen.
+#include "resident/display/vdu_screen.h"
+
 #include <algorithm>
 
 #include "resident/core/zembrin.h"
 #include "resident/display/bios_primitives.h"
 #include "resident/display/vdu.h"
-#include "resident/display/vdu_screen.h"
 
 namespace resident {
 
