@@ -8,10 +8,10 @@
 
 #include "resident/core/zembrin.h"
 #include "resident/display/bios_primitives.h"
-#include "resident/display/char_table.h"
 #include "resident/display/devices.h"
 #include "resident/display/messages.h"
 #include "resident/display/vdu_screen.h"
+#include "resident/display/vdu_tables.h"
 #include "resident/filing/open_files.h"
 
 namespace resident {
@@ -21,15 +21,6 @@ namespace {
 constexpr int kDelete = 127;
 constexpr int kEscape = 27;
 constexpr uint16_t kNoSpool = 0x10;  // output stream bit: the spool file is not written
-
-struct ParameterCount {
-  int code;
-  int bytes;
-};
-constexpr ParameterCount kParameterCounts[] = {
-    {1, 1},  {17, 1}, {18, 2}, {19, 5}, {22, 1}, {23, 9},
-    {24, 8}, {25, 5}, {28, 4}, {29, 4}, {31, 2},
-};
 
 void printer_on(Zembrin& z) {
   z.devices.lpt_toggle = 1;
@@ -213,9 +204,7 @@ void scr_init(Zembrin& z) {
   z.core.using_stdio = 0;
   v.c_tab = build_c_tab();
   v.esc_nth_flag = v.esc_2nd_flag = 0;
-  v.esc_tab.fill(0);
-  for (const ParameterCount& p : kParameterCounts)
-    v.esc_tab[static_cast<size_t>(p.code)] = static_cast<int16_t>(p.bytes);
+  v.esc_tab = build_esc_tab();
   v.scr_atts = 0x07;
   whole_screen(z);
   scr_clear(z);

@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+#include "resident/display/vdu_tables.h"
+
 namespace resident {
 
 constexpr int kScreenRows = 25;
@@ -16,11 +18,11 @@ struct Vdu {
   int16_t wminrow = 0, wmaxrow = kScreenRows - 1, wmincol = 0, wmaxcol = kScreenCols - 1;
   int16_t wdw_depth = kScreenRows;
   // The window corners as the BIOS scroll call takes them: row high, column low.
-  uint16_t w_topleft = 0, w_botright = 0;
+  uint16_t w_topleft = 0x0000, w_botright = 0x184F;
   uint8_t scr_atts = 0x07;
 
-  std::array<uint8_t, 256> c_tab{};
-  std::array<int16_t, 32> esc_tab{};  // parameter bytes after each control code
+  std::array<uint8_t, 256> c_tab = build_c_tab();
+  std::array<int16_t, 32> esc_tab = build_esc_tab();  // parameter bytes after each control code
   std::array<uint8_t, 20> esc_fifo{};
   int16_t esc_off = 0;
   int16_t esc_cnt = 0;

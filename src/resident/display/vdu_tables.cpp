@@ -1,4 +1,4 @@
-#include "resident/display/char_table.h"
+#include "resident/display/vdu_tables.h"
 
 #include <cstddef>
 
@@ -31,6 +31,15 @@ constexpr uint8_t kUpperHalf[128] = {
 constexpr uint8_t kPound = 0x60;
 constexpr uint8_t kPcPound = 0x9C;
 
+struct ParameterCount {
+  int code;
+  int bytes;
+};
+constexpr ParameterCount kParameterCounts[] = {
+    {1, 1},  {17, 1}, {18, 2}, {19, 5}, {22, 1}, {23, 9},
+    {24, 8}, {25, 5}, {28, 4}, {29, 4}, {31, 2},
+};
+
 }  // namespace
 
 std::array<uint8_t, 256> build_c_tab() {
@@ -38,6 +47,13 @@ std::array<uint8_t, 256> build_c_tab() {
   for (int i = 0; i < 128; ++i) t[static_cast<std::size_t>(i)] = static_cast<uint8_t>(i);
   t[kPound] = kPcPound;
   for (int i = 0; i < 128; ++i) t[static_cast<std::size_t>(128 + i)] = kUpperHalf[i];
+  return t;
+}
+
+std::array<int16_t, 32> build_esc_tab() {
+  std::array<int16_t, 32> t{};
+  for (const ParameterCount& p : kParameterCounts)
+    t[static_cast<std::size_t>(p.code)] = static_cast<int16_t>(p.bytes);
   return t;
 }
 
