@@ -8,6 +8,7 @@
 #include "resident/core/platform.h"
 #include "resident/display/output_state.h"
 #include "resident/filing/filing_state.h"
+#include "resident/oscalls/oscalls_state.h"
 #include "resident/tube/tube_state.h"
 
 namespace resident {
@@ -21,6 +22,7 @@ struct Zembrin {
   Tube tube;
   Output output;
   Filing filing;
+  OsCalls oscalls;
 };
 
 }  // namespace resident
