@@ -15,10 +15,18 @@ namespace resident {
 
 namespace {
 
-constexpr int kOpenMode = -117, kOpenName = -113, kOpenWriting = -118, kOpenNoRecord = -112,
-              kOpenHeap = -114, kOpenDos = -116, kOpenSeek = -119;
-constexpr int kMakeMode = -107, kMakeName = -101, kMakeOpen = -106, kMakeNoRecord = -102,
-              kMakeHeap = -103, kMakeDos = -104, kMakeHeader = -105;
+// What opening and creating share before DOS is asked, each with its own codes and words.
+struct ClaimSteps {
+  int mode, name, conflict, no_record, heap;
+  const char* out_of_memory;
+  bool readers_share;  // a file open for reading may be opened again
+};
+constexpr ClaimSteps kOpenSteps{-117, -113, -118, -112, -114, "adfs_open:    Out of memory.\n",
+                                true};
+constexpr ClaimSteps kMakeSteps{-107, -101, -106, -102, -103, "adfs_mktrunc:    Out of memory.\n",
+                                false};
+constexpr int kOpenDos = -116, kOpenSeek = -119;
+constexpr int kMakeDos = -104, kMakeHeader = -105;
 constexpr int kCloseHandle = -121, kCloseDos = -122;
 constexpr int kReadHandle = -131, kReadShort = -132, kReadDos = -133;
 constexpr int kWriteHandle = -141;
@@ -67,6 +75,22 @@ bool free_record(const Zembrin& z, uint16_t& handle) {
   return false;
 }
 
+// The open mode, the full name, no clash with the files open, a free record and a heap copy
+// of the name.
+int claim(Zembrin& z, const ClaimSteps& steps, std::string_view name, uint16_t mode,
+          std::string& full, uint16_t& handle, uint16_t& copy) {
+  if (mode > kModeUpdate) return steps.mode;
+  if (convert_to_fullname(z, name, full) != 0) return steps.name;
+  if (!(steps.readers_share && mode == kModeRead) && any_open(z, full, steps.readers_share))
+    return steps.conflict;
+  if (!free_record(z, handle)) return steps.no_record;
+  if (!heap_text_copy(z, full, copy)) {
+    output_error_string(z, steps.out_of_memory);
+    return steps.heap;
+  }
+  return 0;
+}
+
 void release(Zembrin& z, uint16_t handle) {
   AdfsFile& f = record(z, handle);
   heap_text_free(z, f.name);
@@ -107,23 +131,15 @@ void adfs_files_init(Zembrin& z) {
 }
 
 int adfs_open(Zembrin& z, std::string_view name, uint16_t mode, uint16_t& handle) {
-  if (mode > kModeUpdate) return kOpenMode;
   std::string full;
-  if (convert_to_fullname(z, name, full) != 0) return kOpenName;
-  if (mode != kModeRead && file_open_for_writing(z, full)) return kOpenWriting;
   uint16_t h = 0, copy = 0, dos = 0;
-  if (!free_record(z, h)) return kOpenNoRecord;
-  if (!heap_text_copy(z, full, copy)) {
-    output_error_string(z, "adfs_open:    Out of memory.\n");
-    return kOpenHeap;
-  }
+  if (const int rc = claim(z, kOpenSteps, name, mode, full, h, copy); rc != 0) return rc;
   if (dosfile_open(z, full, mode, dos) != 0) {
     heap_text_free(z, copy);
     return kOpenDos;
   }
   fill(z, h, copy, mode, dos);
-  const AdfsFile& f = record(z, h);
-  if (f.ptr_offset != 0) {
+  if (record(z, h).ptr_offset != 0) {
     uint32_t at = 0;
     if (dosfile_seek(z, dos, kHeaderSize, 0, at) != 0 || at != kHeaderSize) {
       adfs_close(z, h);
@@ -136,16 +152,9 @@ int adfs_open(Zembrin& z, std::string_view name, uint16_t mode, uint16_t& handle
 
 int adfs_mk_trunc(Zembrin& z, std::string_view name, uint16_t mode, uint32_t load, uint32_t exec,
                   uint16_t& handle) {
-  if (mode > kModeUpdate) return kMakeMode;
   std::string full;
-  if (convert_to_fullname(z, name, full) != 0) return kMakeName;
-  if (file_is_open(z, full)) return kMakeOpen;
   uint16_t h = 0, copy = 0, dos = 0;
-  if (!free_record(z, h)) return kMakeNoRecord;
-  if (!heap_text_copy(z, full, copy)) {
-    output_error_string(z, "adfs_mktrunc:    Out of memory.\n");
-    return kMakeHeap;
-  }
+  if (const int rc = claim(z, kMakeSteps, name, mode, full, h, copy); rc != 0) return rc;
   if (dosfile_create(z, full, mode, dos) != 0) {
     heap_text_free(z, copy);
     return kMakeDos;
