@@ -11,6 +11,10 @@ struct Options {
   std::vector<std::string> autoexec;  // lines run at boot before the prompt
   bool plain = false;                 // plain console even on a terminal
   bool virtual_clock = false;         // repeatable time instead of the host's
+  unsigned card_base = 0x300;         // the coprocessor card's port base; 0: no card
+  std::string screen_dump;            // file that gets a snapshot at each mode set and power off
+  bool no_echo = false;               // plain console: no echo of BIOS-drawn text
+  bool colour_only = false;           // the display adapter refuses mode 7
 };
 
 // Parses argv; on --help or an error prints and returns false with `exit_status` set.
