@@ -9,6 +9,7 @@
 #include "resident/display/display_state.h"
 #include "resident/display/output_state.h"
 #include "resident/filing/filing_state.h"
+#include "resident/oscalls/oscalls_state.h"
 #include "resident/tube/tube_state.h"
 
 namespace resident {
@@ -25,6 +26,7 @@ struct Zembrin {
   Screens screens;
   Devices devices;
   Filing filing;
+  OsCalls oscalls;
 };
 
 }  // namespace resident
