@@ -27,7 +27,9 @@ constexpr uint16_t kFileHeader = 0x0500;
 constexpr uint16_t kFileHeaderSize = 0x0024;
 constexpr uint16_t kFileByte = 0x0524;
 // Free for further static buffers of the subsystems: add named constants here.
-constexpr uint16_t kStaticFree = 0x0526;
+// The byte the printer and serial handles read and write.
+constexpr uint16_t kDeviceByte = 0x0526;
+constexpr uint16_t kStaticFree = 0x0528;
 constexpr uint16_t kStaticEnd = 0x1000;
 // `m_malloc_space`: the private heap.
 constexpr uint16_t kHeap = 0x1000;
@@ -41,6 +43,9 @@ constexpr uint16_t kStackBase = static_cast<uint16_t>(kDataBytes - kStackSize);
 constexpr uint32_t kCodeBytes = 0xC000;
 constexpr uint16_t kContext = 0x0000;
 constexpr uint16_t kArmintdis = 0x0100;
+// The timer hook and the empty break handler, installed while the coprocessor is served.
+constexpr uint16_t kClockTick = 0x0110;
+constexpr uint16_t kBreakIret = 0x0118;
 
 static_assert(kDataBytes <= 0x10000, "the data segment must fit the small model");
 static_assert(kHeap >= kStaticEnd, "static buffers overlap the heap");
