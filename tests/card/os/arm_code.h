@@ -15,12 +15,18 @@ inline uint32_t mov(int rd, uint32_t value) {
   }
   throw std::invalid_argument("no ARM immediate for the value");
 }
-inline uint32_t swi(uint32_t n) { return 0xEF000000u | (n & 0xFFFFFF); }
+inline uint32_t swi(uint32_t n) {
+  return 0xEF000000u | (n & 0xFFFFFF);
+}
 inline uint32_t ldr(int rd, int rn, uint32_t offset = 0) {
   return 0xE5900000u | uint32_t(rn) << 16 | uint32_t(rd) << 12 | (offset & 0xFFF);
 }
-inline uint32_t mrs(int rd) { return 0xE10F0000u | uint32_t(rd) << 12; }  // rd = CPSR
-inline uint32_t mov_pc(int rm) { return 0xE1A0F000u | uint32_t(rm); }
+inline uint32_t mrs(int rd) {
+  return 0xE10F0000u | uint32_t(rd) << 12;
+}  // rd = CPSR
+inline uint32_t mov_pc(int rm) {
+  return 0xE1A0F000u | uint32_t(rm);
+}
 inline constexpr uint32_t kUndefined = 0xE7F000F0u;
 
 inline std::vector<uint8_t> bytes(const std::vector<uint32_t>& words) {

@@ -40,7 +40,7 @@ TEST_F(CardErrors, TheXFormGetsTheErrorOfItsOwnRequest) {
   EXPECT_TRUE(card.cpu().reg(4) & 0x10000000u);  // V after the SWI
   const uint32_t block = card.cpu().reg(0);
   EXPECT_EQ(peek(block, 15), (std::vector<uint8_t>{0xA2, 0, 0, 0, 'C', 'a', 'n', '\'', 't', ' ',
-                                                    'o', 'p', 'e', 'n', 0}));
+                                                   'o', 'p', 'e', 'n', 0}));
 }
 
 TEST_F(CardErrors, WithoutTheXBitTheErrorGoesToTheHandler) {
@@ -77,12 +77,15 @@ TEST_F(CardErrors, ProgramFaultsAreReportedAndThePromptComesBack) {
   };
   const Case cases[] = {
       {"undefined instruction", {mov(0, 0), kUndefined}, "Undefined instruction at &00008004"},
-      {"jump outside memory", {mov(1, 0x10000000), mov_pc(1)},
+      {"jump outside memory",
+       {mov(1, 0x10000000), mov_pc(1)},
        "Abort on instruction fetch at &10000000"},
-      {"load outside memory", {mov(1, 0x20000000), ldr(0, 1)},
+      {"load outside memory",
+       {mov(1, 0x20000000), ldr(0, 1)},
        "Abort on data transfer at &00008004"},
       {"unknown SWI", {swi(0x1234)}, "SWI &1234 not known"},
-      {"string without memory", {mov(0, 0x20000000), swi(0x02)},
+      {"string without memory",
+       {mov(0, 0x20000000), swi(0x02)},
        "Abort on data transfer at &00008004"},
   };
   for (const Case& c : cases) {

@@ -59,7 +59,9 @@ TEST(Hello, PrintsItsGreetingAndCommandLineThenExits) {
   EXPECT_NE(s.find("[24]"), std::string::npos) << s;  // the exit request, 18h
 }
 
-TEST(Hello, TwoRunsGiveTheSameBytes) { EXPECT_EQ(session(), session()); }
+TEST(Hello, TwoRunsGiveTheSameBytes) {
+  EXPECT_EQ(session(), session());
+}
 
 }  // namespace
 }  // namespace card::test

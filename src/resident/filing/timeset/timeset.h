@@ -12,6 +12,7 @@ struct DateRec {
   uint16_t day = 1;  // 1 to 31
   uint16_t month = 1;
   uint16_t year = 1900;  // the full number
+  bool operator==(const DateRec&) const = default;
 };
 
 struct TimeRec {
@@ -19,6 +20,7 @@ struct TimeRec {
   uint16_t minute = 0;
   uint16_t second = 0;
   uint16_t centisecond = 0;
+  bool operator==(const TimeRec&) const = default;
 };
 
 constexpr uint64_t kStampMask = (uint64_t{1} << 40) - 1;
