@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
 #include "card/card.h"
@@ -9,6 +10,8 @@
 #include "frontend/programs.h"
 #include "pc/console/plain_console.h"
 #include "pc/console/terminal_console.h"
+#include "pc/dos/default_drive.h"
+#include "pc/dos/host_drive.h"
 #include "pc/pc.h"
 #include "pc/shell.h"
 
@@ -21,6 +24,42 @@ std::unique_ptr<pc::ConsoleBase> make_console(const frontend::Options& opt) {
     if (terminal->start()) return terminal;
   }
   return std::make_unique<pc::PlainConsole>(pc::PlainConsole::Io{}, !opt.no_echo);
+}
+
+// The drives, C: on the user folder unless the options give one, and AUX and PRN.
+bool attach_host(pc::Pc& machine, const frontend::Options& opt) {
+  const std::filesystem::path home = frontend::user_folder();
+  pc::Dos& dos = machine.dos();
+  bool have_c = false;
+  for (const frontend::DriveOption& d : opt.drives) {
+    auto drive = std::make_unique<pc::HostDrive>(d.folder);
+    if (!drive->valid()) {
+      std::fprintf(stderr, "vantrel: cannot open the folder %s\n", d.folder.c_str());
+      return false;
+    }
+    dos.drives().mount(d.drive, std::move(drive));
+    have_c = have_c || d.drive == 2;
+  }
+  if (!have_c) {
+    const std::filesystem::path root = home / "C";
+    if (!pc::prepare_default_drive(root, VANTREL_COPRO_LIBRARY)) {
+      std::fprintf(stderr, "vantrel: cannot make the folder %s\n", root.c_str());
+      return false;
+    }
+    dos.drives().mount(2, std::make_unique<pc::HostDrive>(root.string()));
+  }
+  if (!opt.aux.empty() && !dos.aux().bind(opt.aux)) {
+    std::fprintf(stderr, "vantrel: cannot bind AUX to %s\n", opt.aux.c_str());
+    return false;
+  }
+  std::error_code ec;
+  if (opt.prn.empty()) std::filesystem::create_directories(home, ec);
+  const std::string prn = opt.prn.empty() ? (home / "PRN.TXT").string() : opt.prn;
+  if (!dos.prn().bind(prn)) {
+    std::fprintf(stderr, "vantrel: cannot bind PRN to %s\n", prn.c_str());
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -48,6 +87,7 @@ int main(int argc, char** argv) {
   console->set_screen_dump(std::move(dump));
   pc::Pc machine(std::move(clock), std::move(console));
   machine.bios().video().set_colour_only(opt.colour_only);
+  if (!attach_host(machine, opt)) return 2;
   frontend::register_programs(machine);
 
   card::Card card;
