@@ -24,6 +24,14 @@ class Shell {
  private:
   void say(const std::string& text);
   bool read_line(std::string& line);
+  // The built-in commands that act on drives: CD (CHDIR), DIR and a bare drive letter.
+  bool builtin(const std::string& name, const std::string& tail);
+  void cd(const std::string& arg);
+  void dir(const std::string& arg);
+  // INT 21h with the text at the shell's name buffer in DS:DX.
+  Regs call_with_name(uint16_t ax, const std::string& name, uint16_t cx = 0);
+  std::string current_dir(uint8_t drive);
+  bool is_directory(const std::string& name);
 
   Pc& pc_;
   int last_status_ = 0;

@@ -8,7 +8,6 @@
 #include "card/cpu/bus.h"
 #include "card/cpu/core.h"
 #include "card/cpu/decode.h"
-#include "card/cpu/flags.h"
 
 namespace card::cpu {
 namespace {
@@ -180,23 +179,19 @@ RunResult Arm::run(uint64_t max_instructions) {
     if (!d.fn) [[unlikely]] {
       decode(d, word_at(c, pc), pc);
     }
-    if (condition_passes(d.cond, c.flags)) [[likely]] {
-      c.r[15] = pc + 8;
-      const uint32_t next = d.fn(c, d, pc);
-      if (next == kStopped) [[unlikely]] {
-        result.reason = c.stop;
-        if (c.stop == Stop::DataAbort) result.fault_address = c.fault;
-        if (c.stop == Stop::Swi) {
-          result.swi = c.swi;
-          pc += 4;
-          ++executed;
-        }
-        break;
+    c.r[15] = pc + 8;
+    const uint32_t next = d.fn(c, d, pc);
+    if (next == kStopped) [[unlikely]] {
+      result.reason = c.stop;
+      if (c.stop == Stop::DataAbort) result.fault_address = c.fault;
+      if (c.stop == Stop::Swi) {
+        result.swi = c.swi;
+        pc += 4;
+        ++executed;
       }
-      pc = next;
-    } else {
-      pc += 4;
+      break;
     }
+    pc = next;
     ++executed;
   }
   c.r[15] = pc;

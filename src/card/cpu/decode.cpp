@@ -19,16 +19,51 @@ constexpr uint32_t field(uint32_t op, int lsb) {
   return (op >> lsb) & 15;
 }
 
+// Runs H only when the instruction's condition passes.
+template <Handler H>
+uint32_t conditional(Core& c, const Decoded& d, uint32_t pc) {
+  if (!condition_passes(d.cond, c.flags)) return pc + 4;
+  return H(c, d, pc);
+}
+
+// Sets H as d's handler: AL instructions, most of them, skip the condition test.
+template <Handler H>
+void set(Decoded& d) {
+  d.fn = d.cond == 14 ? H : &conditional<H>;
+}
+
+void refuse(Decoded& d) {
+  set<&undefined_instruction>(d);
+}
+
 void decode_undefined(Decoded& d, uint32_t, uint32_t) {
-  d.fn = &undefined_instruction;
+  refuse(d);
+}
+
+// The operand of an immediate shift, type 0-3 (LSL LSR ASR ROR) with the amount in d.imm, as
+// its Shift kind: LSL #0 is the plain register, LSR and ASR #0 shift by 32, ROR #0 is RRX.
+// Calls set.template operator()<K>().
+template <int Type, typename Set>
+void set_shifted(Decoded& d, Set set) {
+  if constexpr (Type == 0) {
+    d.imm ? set.template operator()<Shift::LslImm>() : set.template operator()<Shift::Reg>();
+  } else if constexpr (Type == 1 || Type == 2) {
+    if (d.imm == 0) d.imm = 32;
+    set.template operator()<Type == 1 ? Shift::LsrImm : Shift::AsrImm>();
+  } else {
+    d.imm ? set.template operator()<Shift::RorImm>() : set.template operator()<Shift::Rrx>();
+  }
 }
 
 // Data processing.
 
 template <int Op, bool S, Shift K>
-Handler dp_handler(bool to_pc) {
-  if constexpr (is_compare(Op)) return &data_processing<Op, S, K, false>;
-  return to_pc ? &data_processing<Op, S, K, true> : &data_processing<Op, S, K, false>;
+void set_dp(Decoded& d) {
+  if (!is_compare(Op) && d.rd == 15) {
+    set<&data_processing<Op, S, K, !is_compare(Op)>>(d);
+  } else {
+    set<&data_processing<Op, S, K, false>>(d);
+  }
 }
 
 template <int Op, bool S>
@@ -37,8 +72,11 @@ void decode_dp_immediate(Decoded& d, uint32_t op, uint32_t) {
   d.rd = field(op, 12);
   d.rn = field(op, 16);
   d.imm = std::rotr(op & 0xFF, static_cast<int>(rotate));
-  const bool to_pc = d.rd == 15;
-  d.fn = rotate ? dp_handler<Op, S, Shift::ImmRot>(to_pc) : dp_handler<Op, S, Shift::Imm>(to_pc);
+  if (rotate) {
+    set_dp<Op, S, Shift::ImmRot>(d);
+  } else {
+    set_dp<Op, S, Shift::Imm>(d);
+  }
 }
 
 // Shift types 0-3: LSL LSR ASR ROR.
@@ -48,15 +86,7 @@ void decode_dp_shift_immediate(Decoded& d, uint32_t op, uint32_t) {
   d.rn = field(op, 16);
   d.rm = field(op, 0);
   d.imm = (op >> 7) & 31;
-  const bool to_pc = d.rd == 15;
-  if constexpr (Type == 0) {
-    d.fn = d.imm ? dp_handler<Op, S, Shift::LslImm>(to_pc) : dp_handler<Op, S, Shift::Reg>(to_pc);
-  } else if constexpr (Type == 1 || Type == 2) {
-    if (d.imm == 0) d.imm = 32;
-    d.fn = dp_handler < Op, S, Type == 1 ? Shift::LsrImm : Shift::AsrImm > (to_pc);
-  } else {
-    d.fn = d.imm ? dp_handler<Op, S, Shift::RorImm>(to_pc) : dp_handler<Op, S, Shift::Rrx>(to_pc);
-  }
+  set_shifted<Type>(d, [&]<Shift K>() { set_dp<Op, S, K>(d); });
 }
 
 template <int Op, bool S, int Type>
@@ -66,7 +96,7 @@ void decode_dp_shift_register(Decoded& d, uint32_t op, uint32_t) {
   d.rn = field(op, 16);
   d.rm = field(op, 0);
   d.imm = field(op, 8);
-  d.fn = dp_handler<Op, S, kinds[Type]>(d.rd == 15);
+  set_dp<Op, S, kinds[Type]>(d);
 }
 
 // Status register transfers: MRS and MSR, with Spsr from bit 22.
@@ -74,7 +104,7 @@ template <bool Spsr>
 void decode_mrs(Decoded& d, uint32_t op, uint32_t) {
   d.rd = field(op, 12);
   const bool exact = field(op, 16) == 15 && (op & 0xFFF) == 0 && d.rd != 15;
-  d.fn = exact ? &read_psr<Spsr> : &undefined_instruction;
+  exact ? set<&read_psr<Spsr>>(d) : refuse(d);
 }
 
 template <bool Spsr>
@@ -82,14 +112,14 @@ void decode_msr_register(Decoded& d, uint32_t op, uint32_t) {
   d.rd = field(op, 16);
   d.rm = field(op, 0);
   const bool exact = field(op, 12) == 15 && (op & 0xFF0) == 0 && d.rm != 15;
-  d.fn = exact ? &write_psr<Spsr, false> : &undefined_instruction;
+  exact ? set<&write_psr<Spsr, false>>(d) : refuse(d);
 }
 
 template <bool Spsr>
 void decode_msr_immediate(Decoded& d, uint32_t op, uint32_t) {
   d.rd = field(op, 16);
   d.imm = std::rotr(op & 0xFF, static_cast<int>(field(op, 8) * 2));
-  d.fn = field(op, 12) == 15 ? &write_psr<Spsr, true> : &undefined_instruction;
+  field(op, 12) == 15 ? set<&write_psr<Spsr, true>>(d) : refuse(d);
 }
 
 // Multiplies and SWP: r15 anywhere is unpredictable, so refused.
@@ -106,13 +136,13 @@ void decode_multiply_fields(Decoded& d, uint32_t op) {
   d.rn = field(op, 12);
   d.imm = field(op, 8);
   d.rm = field(op, 0);
-  d.fn = uses_pc({d.rd, d.rn, d.imm, d.rm}) ? &undefined_instruction : H;
+  uses_pc({d.rd, d.rn, d.imm, d.rm}) ? refuse(d) : set<H>(d);
 }
 
 template <bool Accumulate, bool S>
 void decode_multiply(Decoded& d, uint32_t op, uint32_t) {
   decode_multiply_fields<&multiply<Accumulate, S>>(d, op);
-  if (!Accumulate && d.rn != 0) d.fn = &undefined_instruction;
+  if (!Accumulate && d.rn != 0) refuse(d);
 }
 
 template <bool Signed, bool Accumulate, bool S>
@@ -125,24 +155,28 @@ void decode_swap(Decoded& d, uint32_t op, uint32_t) {
   d.rn = field(op, 16);
   d.rd = field(op, 12);
   d.rm = field(op, 0);
-  d.fn = uses_pc({d.rn, d.rd, d.rm}) || field(op, 8) != 0 ? &undefined_instruction : &swap<Byte>;
+  uses_pc({d.rn, d.rd, d.rm}) || field(op, 8) != 0 ? refuse(d) : set<&swap<Byte>>(d);
 }
 
 // Single transfers. Write-back into r15 is unpredictable, so refused.
 
-template <bool Load, bool Byte, bool Pre, bool Up, bool Wb, Shift K>
-Handler transfer_handler(uint32_t rd) {
-  if constexpr (Load && !Byte) {
-    if (rd == 15) return &single_transfer<Load, Byte, Pre, Up, Wb, K, true>;
-  }
-  return &single_transfer<Load, Byte, Pre, Up, Wb, K, false>;
-}
-
-void transfer_registers(Decoded& d, uint32_t op, bool writeback) {
+// Rd, Rn and Rm of a transfer; false when it writes back into r15.
+bool transfer_registers(Decoded& d, uint32_t op, bool writeback) {
   d.rn = field(op, 16);
   d.rd = field(op, 12);
   d.rm = field(op, 0);
-  if (writeback && d.rn == 15) d.fn = &undefined_instruction;
+  return !(writeback && d.rn == 15);
+}
+
+template <bool Load, bool Byte, bool Pre, bool Up, bool Wb, Shift K>
+void set_transfer(Decoded& d, uint32_t op) {
+  if (!transfer_registers(d, op, Wb)) {
+    refuse(d);
+  } else if (Load && !Byte && d.rd == 15) {
+    set<&single_transfer<Load, Byte, Pre, Up, Wb, K, Load && !Byte>>(d);
+  } else {
+    set<&single_transfer<Load, Byte, Pre, Up, Wb, K, false>>(d);
+  }
 }
 
 // P U B W L from bits 24-20; P = 0 always writes back (W = 1 there is the user-mode form,
@@ -151,27 +185,14 @@ template <bool Pre, bool Up, bool Byte, bool W, bool Load>
 void decode_transfer_immediate(Decoded& d, uint32_t op, uint32_t) {
   constexpr bool kWb = W || !Pre;
   d.imm = op & 0xFFF;
-  d.fn = transfer_handler<Load, Byte, Pre, Up, kWb, Shift::Imm>(field(op, 12));
-  transfer_registers(d, op, kWb);
+  set_transfer<Load, Byte, Pre, Up, kWb, Shift::Imm>(d, op);
 }
 
 template <bool Pre, bool Up, bool Byte, bool W, bool Load, int Type>
 void decode_transfer_register(Decoded& d, uint32_t op, uint32_t) {
   constexpr bool kWb = W || !Pre;
-  const uint32_t rd = field(op, 12);
   d.imm = (op >> 7) & 31;
-  if constexpr (Type == 0) {
-    d.fn = d.imm ? transfer_handler<Load, Byte, Pre, Up, kWb, Shift::LslImm>(rd)
-                 : transfer_handler<Load, Byte, Pre, Up, kWb, Shift::Reg>(rd);
-  } else if constexpr (Type == 1 || Type == 2) {
-    if (d.imm == 0) d.imm = 32;
-    d.fn = transfer_handler < Load, Byte, Pre, Up, kWb,
-    Type == 1 ? Shift::LsrImm : Shift::AsrImm > (rd);
-  } else {
-    d.fn = d.imm ? transfer_handler<Load, Byte, Pre, Up, kWb, Shift::RorImm>(rd)
-                 : transfer_handler<Load, Byte, Pre, Up, kWb, Shift::Rrx>(rd);
-  }
-  transfer_registers(d, op, kWb);
+  set_shifted<Type>(d, [&]<Shift K>() { set_transfer<Load, Byte, Pre, Up, kWb, K>(d, op); });
 }
 
 // P U I W L from bits 24-20, SH from bits 6-5. Post-indexed with W set, r15 as Rd or Rm, and
@@ -181,12 +202,12 @@ void decode_half_transfer(Decoded& d, uint32_t op, uint32_t) {
   constexpr Half kTypes[] = {Half::H, Half::H, Half::SB, Half::SH};
   constexpr bool kWb = W || !Pre;
   if constexpr ((!Load && SH != 1) || (!Pre && W)) {
-    d.fn = &undefined_instruction;
+    refuse(d);
   } else {
     d.imm = (field(op, 8) << 4) | field(op, 0);
-    d.fn = &half_transfer<Load, kTypes[SH], Pre, Up, kWb, Imm>;
-    transfer_registers(d, op, kWb);
-    if (d.rd == 15 || (!Imm && (d.rm == 15 || field(op, 8) != 0))) d.fn = &undefined_instruction;
+    const bool sound =
+        transfer_registers(d, op, kWb) && d.rd != 15 && (Imm || (d.rm != 15 && field(op, 8) == 0));
+    sound ? set<&half_transfer<Load, kTypes[SH], Pre, Up, kWb, Imm>>(d) : refuse(d);
   }
 }
 
@@ -198,28 +219,27 @@ void decode_block(Decoded& d, uint32_t op, uint32_t) {
   d.imm = op & 0xFFFF;
   d.rm = static_cast<uint8_t>(std::popcount(d.imm));
   const bool pc_loaded = Load && (d.imm & 0x8000);
-  if constexpr (!S) {
-    d.fn = Load ? &load_multiple<Pre, Up, W> : &store_multiple<Pre, Up, W>;
+  if (d.imm == 0 || (W && d.rn == 15)) {
+    refuse(d);
+  } else if constexpr (!S) {
+    Load ? set<&load_multiple<Pre, Up, W>>(d) : set<&store_multiple<Pre, Up, W>>(d);
+  } else if (pc_loaded) {
+    set<&load_multiple_restore<Pre, Up, W>>(d);
   } else {
-    if (pc_loaded) {
-      d.fn = &load_multiple_restore<Pre, Up, W>;
-    } else {
-      d.fn = W ? &undefined_instruction : &transfer_user_bank<Load, Pre, Up>;
-    }
+    W ? refuse(d) : set<&transfer_user_bank<Load, Pre, Up>>(d);
   }
-  if (d.imm == 0 || (W && d.rn == 15)) d.fn = &undefined_instruction;
 }
 
 template <bool Link>
 void decode_branch(Decoded& d, uint32_t op, uint32_t addr) {
   const int32_t offset = static_cast<int32_t>(op << 8) >> 6;
   d.imm = addr + 8 + static_cast<uint32_t>(offset);
-  d.fn = &branch<Link>;
+  set<&branch<Link>>(d);
 }
 
 void decode_swi(Decoded& d, uint32_t op, uint32_t) {
   d.imm = op & 0xFFFFFF;
-  d.fn = &software_interrupt;
+  set<&software_interrupt>(d);
 }
 
 // The decoder for index I = bits 27-20 : bits 7-4 of the instruction.

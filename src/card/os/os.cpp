@@ -16,7 +16,9 @@ constexpr uint32_t kSwiExit = 0xEF000011u;
 
 }  // namespace
 
-Os::Os(cpu::Arm& cpu, tube::Registers& regs) : cpu_(cpu), regs_(regs) { reset(); }
+Os::Os(cpu::Arm& cpu, tube::Registers& regs) : cpu_(cpu), regs_(regs) {
+  reset();
+}
 
 Os::~Os() = default;
 
@@ -39,7 +41,9 @@ void Os::reset() {
   cpu_.write32(Workspace::kExitCall, kSwiExit);
 }
 
-Os::RegisterWait Os::get(int reg) { return RegisterWait{*this, Wait{Wait::Get, reg, 0}}; }
+Os::RegisterWait Os::get(int reg) {
+  return RegisterWait{*this, Wait{Wait::Get, reg, 0}};
+}
 
 Os::RegisterWait Os::put(int reg, uint8_t value) {
   return RegisterWait{*this, Wait{Wait::Put, reg, value}};
@@ -54,10 +58,14 @@ Os::RegisterWait Os::settle() {
 
 bool Os::ready(const Wait& w) const {
   switch (w.kind) {
-    case Wait::Get: return regs_.copro_data(w.reg);
-    case Wait::Put: return regs_.copro_room(w.reg);
-    case Wait::Settle: return quiet_polls_ >= 2;
-    default: return true;
+    case Wait::Get:
+      return regs_.copro_data(w.reg);
+    case Wait::Put:
+      return regs_.copro_room(w.reg);
+    case Wait::Settle:
+      return quiet_polls_ >= 2;
+    default:
+      return true;
   }
 }
 
@@ -287,7 +295,9 @@ void Os::handle_stop(const cpu::RunResult& r) {
   }
 }
 
-void Os::set_carry(bool c) { cpu_.set_cpsr(c ? cpu_.cpsr() | 0x20000000u : cpu_.cpsr() & ~0x20000000u); }
+void Os::set_carry(bool c) {
+  cpu_.set_cpsr(c ? cpu_.cpsr() | 0x20000000u : cpu_.cpsr() & ~0x20000000u);
+}
 
 void Os::set_overflow(bool v) {
   cpu_.set_cpsr(v ? cpu_.cpsr() | 0x10000000u : cpu_.cpsr() & ~0x10000000u);

@@ -156,7 +156,7 @@ class Os {
 
   Task<Next> job_;
   Owner owner_ = Owner::None;
-  bool swi_x_ = false;  // the SWI being served has the X bit
+  bool swi_x_ = false;   // the SWI being served has the X bit
   uint32_t swi_pc_ = 0;  // and its address
   Wait wait_;
   std::coroutine_handle<> leaf_;

@@ -9,24 +9,15 @@
 namespace card::os {
 
 const Os::SwiEntry Os::kSwis[] = {
-    {0x00, "OS_WriteC", &Os::swi_writec},
-    {0x01, "OS_WriteS", &Os::swi_writes},
-    {0x02, "OS_Write0", &Os::swi_write0},
-    {0x03, "OS_NewLine", &Os::swi_newline},
-    {0x04, "OS_ReadC", &Os::swi_readc},
-    {0x05, "OS_CLI", &Os::swi_cli},
-    {0x06, "OS_Byte", &Os::swi_byte},
-    {0x07, "OS_Word", &Os::swi_word},
-    {0x08, "OS_File", &Os::swi_file},
-    {0x09, "OS_Args", &Os::swi_args},
-    {0x0A, "OS_BGet", &Os::swi_bget},
-    {0x0B, "OS_BPut", &Os::swi_bput},
-    {0x0C, "OS_GBPB", &Os::swi_gbpb},
-    {0x0D, "OS_Find", &Os::swi_find},
-    {0x0E, "OS_ReadLine", &Os::swi_readline},
-    {0x10, "OS_GetEnv", &Os::swi_getenv},
-    {0x11, "OS_Exit", &Os::swi_exit},
-    {0x2B, "OS_GenerateError", &Os::swi_generate_error},
+    {0x00, "OS_WriteC", &Os::swi_writec},     {0x01, "OS_WriteS", &Os::swi_writes},
+    {0x02, "OS_Write0", &Os::swi_write0},     {0x03, "OS_NewLine", &Os::swi_newline},
+    {0x04, "OS_ReadC", &Os::swi_readc},       {0x05, "OS_CLI", &Os::swi_cli},
+    {0x06, "OS_Byte", &Os::swi_byte},         {0x07, "OS_Word", &Os::swi_word},
+    {0x08, "OS_File", &Os::swi_file},         {0x09, "OS_Args", &Os::swi_args},
+    {0x0A, "OS_BGet", &Os::swi_bget},         {0x0B, "OS_BPut", &Os::swi_bput},
+    {0x0C, "OS_GBPB", &Os::swi_gbpb},         {0x0D, "OS_Find", &Os::swi_find},
+    {0x0E, "OS_ReadLine", &Os::swi_readline}, {0x10, "OS_GetEnv", &Os::swi_getenv},
+    {0x11, "OS_Exit", &Os::swi_exit},         {0x2B, "OS_GenerateError", &Os::swi_generate_error},
 };
 
 Task<Os::Next> Os::swi(uint32_t number) {
@@ -95,8 +86,8 @@ Task<Os::Next> Os::swi_readline() {
   uint8_t probe;
   if (size > 0 && (!cpu_.read8(buffer, probe) || !cpu_.read8(buffer + size - 1, probe)))
     co_return fault(Fault::DataAbort, swi_pc_);
-  const Line line = co_await read_line(size > 0 ? size - 1 : 0, uint8_t(cpu_.reg(2)),
-                                       uint8_t(cpu_.reg(3)));
+  const Line line =
+      co_await read_line(size > 0 ? size - 1 : 0, uint8_t(cpu_.reg(2)), uint8_t(cpu_.reg(3)));
   cpu_.write_block(buffer, line.text.data(), line.text.size());
   if (!line.escape && size > 0) cpu_.write8(buffer + uint32_t(line.text.size()), 0x0D);
   cpu_.set_reg(1, uint32_t(line.text.size()));

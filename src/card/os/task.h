@@ -73,11 +73,7 @@ class [[nodiscard]] Task {
   // A top-level task (one nothing awaits) is started through its handle; once done, its
   // result is taken here.
   std::coroutine_handle<> handle() const { return h_; }
-  T take()
-    requires(!std::is_void_v<T>)
-  {
-    return std::move(*h_.promise().value);
-  }
+  T take() requires(!std::is_void_v<T>) { return std::move(*h_.promise().value); }
   void reset() {
     if (h_) h_.destroy();
     h_ = {};

@@ -15,9 +15,7 @@ struct Control {
   bool p = false;  // bit 5: coprocessor held in reset
   bool t = false;  // bit 6: registers held clear
 
-  uint8_t bits() const {
-    return uint8_t(q | i << 1 | j << 2 | m << 3 | v << 4 | p << 5 | t << 6);
-  }
+  uint8_t bits() const { return uint8_t(q | i << 1 | j << 2 | m << 3 | v << 4 | p << 5 | t << 6); }
   void write(uint8_t value) {
     const uint8_t mask = value & 0x7F;
     const uint8_t next = (value & 0x80) ? (bits() | mask) : (bits() & ~mask);

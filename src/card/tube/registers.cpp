@@ -3,7 +3,9 @@
 namespace card::tube {
 namespace {
 
-int index_of(int reg) { return (reg - 1) & 3; }
+int index_of(int reg) {
+  return (reg - 1) & 3;
+}
 
 }  // namespace
 
@@ -68,8 +70,12 @@ void Registers::copro_write(int reg, uint8_t value) {
   if (!control_.t) to_pc_[index_of(reg)].write(value);
 }
 
-bool Registers::copro_data(int reg) const { return to_copro_[index_of(reg)].data(); }
+bool Registers::copro_data(int reg) const {
+  return to_copro_[index_of(reg)].data();
+}
 
-uint8_t Registers::copro_read(int reg) { return to_copro_[index_of(reg)].read(); }
+uint8_t Registers::copro_read(int reg) {
+  return to_copro_[index_of(reg)].read();
+}
 
 }  // namespace card::tube

@@ -2,6 +2,25 @@
 
 namespace pc {
 
-Bios::Bios(Machine& m, Console& console) : m_(m), console_(console) {}
+namespace {
+// Functions that change what the screen shows.
+bool draws(uint8_t ah) {
+  return ah == 0x00 || ah == 0x06 || ah == 0x07 || ah == 0x09 || ah == 0x0E;
+}
+}  // namespace
+
+Bios::Bios(Machine& m, Console& console)
+    : m_(m), console_(console), video_(m, console), keyboard_(m, console) {
+  // The power-on state: colour text mode 3, cleared, cursor at the top left.
+  video_.set_mode(3);
+  m_.set_vector(0x10, m_.add_rom_handler([this](Regs& r) {
+    console_.poll();
+    if (draws(r.ah())) keyboard_.note_output();
+    video_.int10(r);
+  }));
+  m_.set_vector(0x16, m_.add_rom_handler([this](Regs& r) { keyboard_.int16(r); }));
+  m_.set_vector(0x14, m_.add_rom_handler([this](Regs& r) { serial_.int14(r); }));
+  console_.attach(*this);
+}
 
 }  // namespace pc

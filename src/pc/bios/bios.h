@@ -1,6 +1,10 @@
-// The PC BIOS services: video (INT 10h), keyboard (INT 16h) and serial (INT 14h).
+// The PC BIOS services: video (INT 10h), keyboard (INT 16h) and serial (INT 14h), placed in
+// the ROM area and reached through their vectors like every other interrupt.
 #pragma once
 
+#include "pc/bios/keyboard.h"
+#include "pc/bios/serial.h"
+#include "pc/bios/video.h"
 #include "pc/console.h"
 #include "pc/machine.h"
 
@@ -10,9 +14,17 @@ class Bios {
  public:
   Bios(Machine& m, Console& console);
 
+  Machine& machine() { return m_; }
+  Video& video() { return video_; }
+  Keyboard& keyboard() { return keyboard_; }
+  Serial& serial() { return serial_; }
+
  private:
   Machine& m_;
   Console& console_;
+  Video video_;
+  Keyboard keyboard_;
+  Serial serial_;
 };
 
 }  // namespace pc

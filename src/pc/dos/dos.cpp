@@ -2,16 +2,50 @@
 
 #include <algorithm>
 
+#include "pc/psp.h"
+
 namespace pc {
 
 namespace {
-constexpr uint16_t kInvalidFunction = 1;
+// The longest name DOS reads, its NUL not counted.
+constexpr size_t kNameMax = 128;
+}  // namespace
+
+Dos::Dos(Machine& m, Console& console)
+    : m_(m),
+      console_(console),
+      functions_(256),
+      con_(m, console),
+      clock_(m),
+      handles_(m.mem(), con_, aux_, prn_, [this] { return clock_.stamp(); }),
+      fs_(drives_, handles_, Devices{con_, aux_, prn_, nul_}, [this] { return handle_psp(); }),
+      search_(drives_) {
+  m_.set_vector(0x21, m_.add_rom_handler([this](Regs& r) { dispatch(r); }));
+  on_process_start = [this](uint16_t psp) { handles_.give_standard_handles(psp); };
+  on_process_end = [this](uint16_t psp) { handles_.close_all(psp); };
+  make_system_psp();
+  install_process_functions();
+  install_file_functions();
+  install_directory_functions();
+  install_clock_functions();
+  install_console_functions();
 }
 
-Dos::Dos(Machine& m, Console& console) : m_(m), console_(console), functions_(256) {
-  m_.set_vector(0x21, m_.add_rom_handler([this](Regs& r) { dispatch(r); }));
-  install_process_functions();
-  install_handle_functions(*this);
+void Dos::make_system_psp() {
+  Memory& mem = m_.mem();
+  mem.fill(kSystemPsp, 0, 0, psp::kSize);
+  mem.write8(kSystemPsp, psp::kInt20, 0xCD);
+  mem.write8(kSystemPsp, psp::kInt20 + 1, 0x20);
+  mem.fill(kSystemPsp, psp::kHandles, FileTable::kClosed, 20);
+  mem.write16(kSystemPsp, psp::kHandleCount, 20);
+  mem.write16(kSystemPsp, psp::kHandlePtr, psp::kHandles);
+  mem.write16(kSystemPsp, psp::kHandlePtr + 2, kSystemPsp);
+  handles_.give_standard_handles(kSystemPsp);
+  dta_ = {kSystemPsp, psp::kTailLength};
+}
+
+std::string dos_name_at(const Memory& mem, uint16_t seg, uint16_t off) {
+  return mem.read_string(seg, off, kNameMax + 1);
 }
 
 void Dos::set_function(uint8_t ah, Function f) {
@@ -21,7 +55,7 @@ void Dos::set_function(uint8_t ah, Function f) {
 void Dos::dispatch(Regs& r) {
   const Function& f = functions_[r.ah()];
   if (!f) {
-    dos_fail(r, kInvalidFunction);
+    dos_fail(r, dos_error::kInvalidFunction);
     return;
   }
   f(r);

@@ -28,19 +28,23 @@ void Dos::install_process_functions() {
 
 void Dos::process_started(uint16_t psp) {
   psps_.push_back(psp);
+  parent_dtas_.push_back(dta_);
+  dta_ = {psp, psp::kTailLength};
   if (on_process_start) on_process_start(psp);
 }
 
 void Dos::process_ended(bool resident) {
   if (psps_.empty()) return;
   const uint16_t psp = psps_.back();
-  if (on_process_end) on_process_end(psp);
+  if (!resident && on_process_end) on_process_end(psp);
   Memory& mem = m_.mem();
   m_.set_vector(0x22, {mem.read16(psp, psp::kInt22 + 2), mem.read16(psp, psp::kInt22)});
   m_.set_vector(0x23, {mem.read16(psp, psp::kInt23 + 2), mem.read16(psp, psp::kInt23)});
   m_.set_vector(0x24, {mem.read16(psp, psp::kInt24 + 2), mem.read16(psp, psp::kInt24)});
   if (!resident) free_owned_by(psp);
   psps_.pop_back();
+  dta_ = parent_dtas_.back();
+  parent_dtas_.pop_back();
 }
 
 }  // namespace pc

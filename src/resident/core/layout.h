@@ -22,8 +22,14 @@ constexpr uint16_t kIoBufferSize = 0x00C0;
 // `pc_scratch_block`: where the coprocessor's PC-interrupt calls point DS:DX.
 constexpr uint16_t kPcScratch = 0x0400;
 constexpr uint16_t kPcScratchSize = 0x0100;
+// The filing system's own DOS transfers: a file header (35 bytes) and single bytes.
+constexpr uint16_t kFileHeader = 0x0500;
+constexpr uint16_t kFileHeaderSize = 0x0024;
+constexpr uint16_t kFileByte = 0x0524;
 // Free for further static buffers of the subsystems: add named constants here.
-constexpr uint16_t kStaticFree = 0x0500;
+// The byte the printer and serial handles read and write.
+constexpr uint16_t kDeviceByte = 0x0526;
+constexpr uint16_t kStaticFree = 0x0528;
 constexpr uint16_t kStaticEnd = 0x1000;
 // `m_malloc_space`: the private heap.
 constexpr uint16_t kHeap = 0x1000;
@@ -37,6 +43,9 @@ constexpr uint16_t kStackBase = static_cast<uint16_t>(kDataBytes - kStackSize);
 constexpr uint32_t kCodeBytes = 0xC000;
 constexpr uint16_t kContext = 0x0000;
 constexpr uint16_t kArmintdis = 0x0100;
+// The timer hook and the empty break handler, installed while the coprocessor is served.
+constexpr uint16_t kClockTick = 0x0110;
+constexpr uint16_t kBreakIret = 0x0118;
 
 // The words at kContext: the resident context `saveregs` records, then the entry's own.
 namespace context {

@@ -6,8 +6,10 @@
 #include "resident/core/core_state.h"
 #include "resident/core/heap.h"
 #include "resident/core/platform.h"
+#include "resident/display/display_state.h"
 #include "resident/display/output_state.h"
 #include "resident/filing/filing_state.h"
+#include "resident/oscalls/oscalls_state.h"
 #include "resident/tube/tube_state.h"
 
 namespace resident {
@@ -20,7 +22,11 @@ struct Zembrin {
   Heap heap;
   Tube tube;
   Output output;
+  Vdu vdu;
+  Screens screens;
+  Devices devices;
   Filing filing;
+  OsCalls oscalls;
 };
 
 }  // namespace resident

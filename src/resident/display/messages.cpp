@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "resident/core/zembrin.h"
+#include "resident/display/vdu.h"
 
 namespace resident {
 
@@ -113,13 +114,10 @@ void version_printf(Zembrin& z) {
 
 // The screen path: each line feed goes out as carriage return, line feed.
 void scr_puts(Zembrin& z, const char* s) {
-  char buf[2 * kMessageBuffer];
-  size_t n = 0;
-  for (; *s != '\0' && n + 2 < sizeof buf; ++s) {
-    if (*s == '\n') buf[n++] = '\r';
-    buf[n++] = *s;
+  for (; *s != '\0'; ++s) {
+    if (*s == '\n') scr_putc(z, '\r');
+    scr_putc(z, static_cast<uint8_t>(*s));
   }
-  z.pc.write(kStdout, std::string_view(buf, n));
 }
 
 void spool_printf(Zembrin& z, const char* fmt, ...) {

@@ -92,9 +92,8 @@ TEST_F(HeapTest, CorruptedChainRefusesEveryCallWithItsMessage) {
   EXPECT_EQ(heap_check(z), 1);
   EXPECT_EQ(m_malloc(z, 4), 0);
   EXPECT_EQ(m_free(z, a), 1);
-  EXPECT_EQ(console->out,
-            "Vantrel: m_malloc:  M_MALLOC CHAIN CORRUPTED.\r\n"
-            "Vantrel: m_free:  M_MALLOC CHAIN CORRUPTED.\r\n");
+  EXPECT_EQ(screen_row(0), "Vantrel: m_malloc:  M_MALLOC CHAIN CORRUPTED.");
+  EXPECT_EQ(screen_row(1), "Vantrel: m_free:  M_MALLOC CHAIN CORRUPTED.");
   m_malloc_init(z, layout::kHeap, layout::kHeapSize, 0);
   EXPECT_NE(m_malloc(z, 4), 0);
 }

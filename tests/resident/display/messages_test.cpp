@@ -11,7 +11,10 @@ using MessagesTest = testing::ResidentFixture;
 
 TEST_F(MessagesTest, ErrorMessagesGetTheLabelAndLineFeedsBecomeCarriageReturnLineFeed) {
   output_error_string(z, "Timeout during error report over Tube\n");
-  EXPECT_EQ(console->out, "Vantrel: Timeout during error report over Tube\r\n");
+  EXPECT_EQ(screen_row(0), "Vantrel: Timeout during error report over Tube");
+  EXPECT_EQ(z.vdu.srow, 1);  // carriage return, then line feed
+  EXPECT_EQ(z.vdu.scol, 0);
+  EXPECT_TRUE(console->out.empty());
   EXPECT_TRUE(console->err.empty());
 }
 
@@ -25,7 +28,7 @@ TEST_F(MessagesTest, StandardIoModeSplitsTheStreamsAndLeavesTheScreenAlone) {
 
 TEST_F(MessagesTest, FixedTextsPrintTheirConversionsAsNothing) {
   output_string(z, "a%sb%5.2dc%%d%lx%");
-  EXPECT_EQ(console->out, "abc%d");
+  EXPECT_EQ(screen_row(0), "abc%d");
   char buf[4];
   format_fixed(buf, sizeof buf, "abcdef");
   EXPECT_EQ(std::string(buf), "abc");

@@ -32,13 +32,9 @@ TEST(StampTest, ConvertsBothWaysExactly) {
     DateRec d;
     TimeRec t;
     map_time_adfs_dos(c.stamp, d, t);
-    EXPECT_EQ(d.year, c.date.year);
-    EXPECT_EQ(d.month, c.date.month);
-    EXPECT_EQ(d.day, c.date.day);
-    EXPECT_EQ(t.hour, c.time.hour);
-    EXPECT_EQ(t.minute, c.time.minute);
-    EXPECT_EQ(t.second, c.time.second);
-    EXPECT_EQ(t.centisecond, c.time.centisecond);
+    EXPECT_TRUE(d == c.date) << d.year << "-" << d.month << "-" << d.day;
+    EXPECT_TRUE(t == c.time) << t.hour << ":" << t.minute << ":" << t.second << "."
+                             << t.centisecond;
   }
 }
 

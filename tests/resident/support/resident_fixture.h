@@ -19,6 +19,8 @@ struct CapturingConsole : pc::Console {
   void con_write(int handle, std::string_view bytes) override {
     (handle == 2 ? err : out).append(bytes);
   }
+  void bell() override { ++bells; }
+  int bells = 0;
 };
 
 class ResidentFixture : public ::testing::Test {
@@ -40,6 +42,17 @@ class ResidentFixture : public ::testing::Test {
   const uint16_t cs = static_cast<uint16_t>(psp + pc::psp::kParagraphs);
   const uint16_t ds = static_cast<uint16_t>(cs + kCodeParas);
   Zembrin z{Platform(pc.machine(), psp, cs, ds)};
+
+  // Row `row` of display page 0 of the live text screen, without its trailing blanks.
+  std::string screen_row(int row) {
+    const uint16_t seg = pc.bios().video().segment();
+    std::string s;
+    for (int col = 0; col < 80; ++col)
+      s.push_back(static_cast<char>(
+          pc.machine().mem().read8(seg, static_cast<uint16_t>((row * 80 + col) * 2))));
+    s.erase(s.find_last_not_of(' ') + 1);
+    return s;
+  }
 };
 
 }  // namespace resident::testing

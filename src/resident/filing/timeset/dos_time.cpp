@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "resident/core/zembrin.h"
+#include "resident/display/messages.h"
 #include "resident/filing/timeset/timeset.h"
 
 namespace resident {
@@ -11,6 +12,9 @@ namespace {
 constexpr int kGetBadFunction = -340;
 constexpr int kGetBadHandle = -341;
 constexpr int kGetFailed = -342;
+constexpr int kSetBadFunction = -343;
+constexpr int kSetBadHandle = -344;
+constexpr int kSetFailed = -345;
 
 // DOS keeps years 1980 to 2107 in a file date and 1980 to 2099 in its clock: a stamp outside
 // is pinned to the nearest moment it can hold, so no year field leaves 0 to 127.
@@ -43,6 +47,25 @@ int dos_get_time(Zembrin& z, uint16_t handle, TimeRec& time, DateRec& date) {
   date = {static_cast<uint16_t>(r.dx & 0x1F), static_cast<uint16_t>(r.dx >> 5 & 0x0F),
           static_cast<uint16_t>(1980 + (r.dx >> 9))};
   return 0;
+}
+
+int dos_set_time(Zembrin& z, uint16_t handle, const TimeRec& time, const DateRec& date) {
+  pc::Regs r = z.pc.regs();
+  r.ax = 0x5701;
+  r.bx = handle;
+  dos_file_words(date, time, r.cx, r.dx);
+  z.pc.int86(0x21, r);
+  if (!r.cf()) return 0;
+  if (r.ax == 1) {
+    output_error_string(z, "dos_set_time: Illegal function code\n");
+    return kSetBadFunction;
+  }
+  if (r.ax == 6) {
+    output_error_string(z, "dos_set_time: invalid handle\n");
+    return kSetBadHandle;
+  }
+  output_error_string(z, "dos_set_time: unable to set time-stamp\n");
+  return kSetFailed;
 }
 
 void rd_pc_clock(Zembrin& z, uint8_t stamp[5]) {

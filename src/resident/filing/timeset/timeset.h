@@ -12,6 +12,7 @@ struct DateRec {
   uint16_t day = 1;  // 1 to 31
   uint16_t month = 1;
   uint16_t year = 1900;  // the full number
+  bool operator==(const DateRec&) const = default;
 };
 
 struct TimeRec {
@@ -19,6 +20,7 @@ struct TimeRec {
   uint16_t minute = 0;
   uint16_t second = 0;
   uint16_t centisecond = 0;
+  bool operator==(const TimeRec&) const = default;
 };
 
 constexpr uint64_t kStampMask = (uint64_t{1} << 40) - 1;
@@ -42,8 +44,9 @@ void stamp_to_bytes(uint64_t stamp, uint8_t bytes[5]);
 // nearest end of that range.
 void dos_file_words(DateRec date, TimeRec time, uint16_t& time_word, uint16_t& date_word);
 
-// INT 21h 5700h on a DOS handle.
+// INT 21h 5700h and 5701h on a DOS handle; DOS puts the new date on the file at its close.
 int dos_get_time(Zembrin& z, uint16_t handle, TimeRec& time, DateRec& date);
+int dos_set_time(Zembrin& z, uint16_t handle, const TimeRec& time, const DateRec& date);
 
 // The PC's date and time (INT 21h 2Ah and 2Ch) as the five bytes that the clock module's
 // `wr_clock` takes.

@@ -1,0 +1,30 @@
+/* Dhrystone 1.1, as published (Weicker's benchmark in its C form of 1985), with the time-of-day
+ * timing variant. The clock and the output belong to the program that runs it, so the same
+ * text builds for the PC, the host and the ARM. */
+#ifndef BENCH_DHRY_H
+#define BENCH_DHRY_H
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define DHRY_LOOPS 50000L
+
+struct dhry_env {
+  long (*seconds)(void* ctx);              /* time of day in whole seconds (HZ is 1) */
+  void (*print)(void* ctx, const char* s); /* one finished output line */
+  void* ctx;
+};
+
+/* Runs Proc0 with LOOPS passes and prints the two result lines through env. */
+void dhry_run(const struct dhry_env* env);
+
+/* Formats the two result lines for a measured benchmark time; a time of 0 seconds or less
+ * (a machine faster than the clock can show) gets its own line instead of a division. */
+void dhry_result_lines(long benchtime, char* line1, char* line2, unsigned size);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

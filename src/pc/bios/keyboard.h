@@ -1,0 +1,61 @@
+// INT 16h: the keyboard buffer of (scan code, character) words in the BIOS data area and the
+// shift-state byte at 0040:0017. The console pushes keys; programs read them with 00h and 01h.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "pc/machine.h"
+
+namespace pc {
+
+class Console;
+
+class Keyboard {
+ public:
+  // Keyboard polls in a row that find nothing while the input has ended and nothing else in
+  // the machine moves: past this the machine can only be waiting for a key that never comes.
+  static constexpr uint32_t kIdlePollLimit = 200000;
+  // Polls in a row that find nothing before a poll also gives the host a moment.
+  static constexpr uint32_t kIdlePollsBeforeRest = 2000;
+  static constexpr uint64_t kRestNs = 1000000;
+
+  Keyboard(Machine& m, Console& console);
+
+  void int16(Regs& r);
+
+  // Puts a key into the buffer with the Shift, Ctrl and Alt keys held while it is read.
+  // False when the buffer is full.
+  bool push(uint8_t scan, uint8_t ch, uint8_t held = 0);
+  bool full() const;
+  bool empty() const;
+  // A Shift key pressed and released on its own: shown in the shift state until a program
+  // has read the state once.
+  void press_shift();
+
+  // The services.
+  uint16_t wait_key();           // 00h
+  bool peek_key(uint16_t& key);  // 01h
+  uint8_t shift_state();         // 02h
+
+  // Screen output counts as the machine moving.
+  void note_output();
+
+ private:
+  uint16_t head() const;
+  uint16_t tail() const;
+  static uint16_t next(uint16_t off);
+  void hold(uint8_t keys);
+  void count_idle_poll();
+  void something_moved();
+
+  Machine& m_;
+  Console& console_;
+  // Which of Shift, Ctrl and Alt came with each buffered key, by slot.
+  std::array<uint8_t, 16> held_{};
+  bool shift_press_ = false;
+  uint32_t idle_polls_ = 0;
+  uint64_t last_activity_ = 0;
+};
+
+}  // namespace pc

@@ -1,0 +1,219 @@
+#include "pc/bios/video.h"
+
+#include <algorithm>
+
+#include "pc/bios/bda.h"
+#include "pc/console.h"
+
+namespace pc {
+
+namespace {
+constexpr uint16_t kBlank = 0x0720;  // a space, light grey on black
+constexpr uint16_t kColourCursor = 0x0607;
+constexpr uint16_t kMonoCursor = 0x0B0C;
+}  // namespace
+
+Video::Video(Machine& m, Console& console) : m_(m), console_(console) {}
+
+uint8_t Video::mode() const {
+  return m_.mem().read8(bda::kSeg, bda::kVideoMode);
+}
+
+uint8_t Video::active_page() const {
+  return m_.mem().read8(bda::kSeg, bda::kActivePage);
+}
+
+uint16_t Video::cursor(uint8_t page) const {
+  return m_.mem().read16(bda::kSeg, static_cast<uint16_t>(bda::kCursorPos + 2 * (page & 7)));
+}
+
+uint16_t Video::cell_offset(uint8_t page, uint8_t row, uint8_t col) const {
+  return static_cast<uint16_t>(page * kPageBytes + (row * kColumns + col) * 2);
+}
+
+bool Video::set_mode(uint8_t al) {
+  const uint8_t mode = al & 0x7F;
+  const bool keep = (al & 0x80) != 0;
+  if (mode != 2 && mode != 3 && mode != 7) return false;
+  if (mode == 7 && colour_only_) return false;
+  console_.mode_setting();
+  Memory& mem = m_.mem();
+  const bool mono = mode == 7;
+  mem.write8(bda::kSeg, bda::kVideoMode, mode);
+  mem.write16(bda::kSeg, bda::kColumns, kColumns);
+  mem.write16(bda::kSeg, bda::kPageSize, kPageBytes);
+  mem.write16(bda::kSeg, bda::kPageOffset, 0);
+  for (uint16_t p = 0; p < 8; ++p) mem.write16(bda::kSeg, bda::kCursorPos + 2 * p, 0);
+  mem.write16(bda::kSeg, bda::kCursorShape, mono ? kMonoCursor : kColourCursor);
+  mem.write8(bda::kSeg, bda::kActivePage, 0);
+  mem.write16(bda::kSeg, bda::kCrtcPort, mono ? 0x3B4 : 0x3D4);
+  mem.write8(bda::kSeg, bda::kModeControl, mode == 2 ? 0x2D : 0x29);
+  mem.write8(bda::kSeg, bda::kRowsMinus1, kRows - 1);
+  mem.write16(bda::kSeg, bda::kCharHeight, mono ? 14 : 16);
+  const uint8_t control = mem.read8(bda::kSeg, bda::kVideoControl);
+  mem.write8(bda::kSeg, bda::kVideoControl,
+             static_cast<uint8_t>(keep ? control | 0x80 : control & 0x7F));
+  if (!keep) {
+    const uint16_t seg = mono ? kMonoSeg : kColourSeg;
+    const uint16_t bytes = mono ? kMonoBytes : kColourBytes;
+    for (uint16_t off = 0; off < bytes; off += 2) mem.write16(seg, off, kBlank);
+  }
+  console_.cursor_moved(0, 0);
+  return true;
+}
+
+void Video::set_cursor(uint8_t page, uint8_t row, uint8_t col) {
+  if (page >= pages()) return;
+  m_.mem().write16(bda::kSeg, static_cast<uint16_t>(bda::kCursorPos + 2 * page),
+                   static_cast<uint16_t>(row << 8 | col));
+  if (page == active_page()) console_.cursor_moved(row, col);
+}
+
+void Video::set_page(uint8_t page) {
+  if (page >= pages()) return;
+  Memory& mem = m_.mem();
+  mem.write8(bda::kSeg, bda::kActivePage, page);
+  mem.write16(bda::kSeg, bda::kPageOffset, static_cast<uint16_t>(page * kPageBytes));
+  const uint16_t pos = cursor(page);
+  console_.cursor_moved(static_cast<uint8_t>(pos >> 8), static_cast<uint8_t>(pos));
+}
+
+void Video::scroll(int lines, uint8_t attr, uint8_t top, uint8_t left, uint8_t bottom,
+                   uint8_t right) {
+  bottom = std::min<uint8_t>(bottom, kRows - 1);
+  right = std::min<uint8_t>(right, kColumns - 1);
+  if (top > bottom || left > right) return;
+  console_.scrolling(top, bottom);
+  const int height = bottom - top + 1;
+  const int n = lines == 0 || std::abs(lines) >= height ? height : std::abs(lines);
+  const bool up = lines >= 0;
+  Memory& mem = m_.mem();
+  const uint16_t seg = segment();
+  const uint8_t page = active_page();
+  const uint16_t blank = static_cast<uint16_t>(attr << 8 | ' ');
+  for (int i = 0; i < height; ++i) {
+    const int row = up ? top + i : bottom - i;
+    const int from = up ? row + n : row - n;
+    const bool inside = up ? from <= bottom : from >= top;
+    for (int col = left; col <= right; ++col) {
+      const uint16_t dst = cell_offset(page, static_cast<uint8_t>(row), static_cast<uint8_t>(col));
+      const uint16_t v = inside ? mem.read16(seg, cell_offset(page, static_cast<uint8_t>(from),
+                                                              static_cast<uint8_t>(col)))
+                                : blank;
+      mem.write16(seg, dst, v);
+    }
+  }
+}
+
+uint16_t Video::read_cell(uint8_t page) const {
+  if (page >= pages()) page = active_page();
+  const uint16_t pos = cursor(page);
+  return m_.mem().read16(
+      segment(), cell_offset(page, static_cast<uint8_t>(pos >> 8), static_cast<uint8_t>(pos)));
+}
+
+void Video::write_cells(uint8_t page, uint8_t ch, uint8_t attr, uint16_t count) {
+  if (page >= pages()) return;
+  const uint16_t pos = cursor(page);
+  const uint8_t row = static_cast<uint8_t>(pos >> 8);
+  const uint8_t col = static_cast<uint8_t>(pos);
+  if (row >= kRows || col >= kColumns) return;
+  // Repeats run on into the following cells, but never past the page.
+  const uint16_t room = static_cast<uint16_t>((kRows - row) * kColumns - col);
+  count = std::min(count, room);
+  const uint16_t seg = segment();
+  const uint16_t start = cell_offset(page, row, col);
+  for (uint16_t i = 0; i < count; ++i)
+    m_.mem().write16(seg, static_cast<uint16_t>(start + 2 * i),
+                     static_cast<uint16_t>(attr << 8 | ch));
+  if (count != 0 && page == active_page()) console_.text_drawn(row, col, count);
+}
+
+void Video::scroll_up_one_at_bottom() {
+  // The new line takes the attribute found at the cursor, as the real BIOS does.
+  const uint8_t attr = static_cast<uint8_t>(read_cell(active_page()) >> 8);
+  scroll(1, attr, 0, 0, kRows - 1, kColumns - 1);
+}
+
+void Video::teletype(uint8_t ch) {
+  const uint8_t page = active_page();
+  const uint16_t pos = cursor(page);
+  int row = std::min<int>(pos >> 8, kRows - 1);
+  int col = std::min<int>(pos & 0xFF, kColumns - 1);
+  switch (ch) {
+    case kBell:
+      console_.bell();
+      return;
+    case 0x08:
+      if (col > 0) --col;
+      break;
+    case 0x0D:
+      col = 0;
+      break;
+    case 0x0A:
+      if (row == kRows - 1) {
+        scroll_up_one_at_bottom();
+      } else {
+        ++row;
+      }
+      break;
+    default: {
+      const uint16_t at = cell_offset(page, static_cast<uint8_t>(row), static_cast<uint8_t>(col));
+      m_.mem().write8(segment(), at, ch);
+      console_.text_drawn(static_cast<uint8_t>(row), static_cast<uint8_t>(col), 1);
+      if (++col == kColumns) {
+        col = 0;
+        if (row == kRows - 1) {
+          set_cursor(page, static_cast<uint8_t>(row), 0);
+          scroll_up_one_at_bottom();
+        } else {
+          ++row;
+        }
+      }
+    }
+  }
+  set_cursor(page, static_cast<uint8_t>(row), static_cast<uint8_t>(col));
+}
+
+void Video::int10(Regs& r) {
+  switch (r.ah()) {
+    case 0x00:
+      set_mode(r.al());
+      break;
+    case 0x02:
+      set_cursor(r.bh(), r.dh(), r.dl());
+      break;
+    case 0x03:
+      r.dx = cursor(r.bh() < pages() ? r.bh() : active_page());
+      r.cx = m_.mem().read16(bda::kSeg, bda::kCursorShape);
+      break;
+    case 0x05:
+      set_page(r.al());
+      break;
+    case 0x06:
+      scroll(r.al(), r.bh(), r.ch(), r.cl(), r.dh(), r.dl());
+      break;
+    case 0x07:
+      scroll(r.al() == 0 ? 0 : -int{r.al()}, r.bh(), r.ch(), r.cl(), r.dh(), r.dl());
+      break;
+    case 0x08:
+      r.ax = read_cell(r.bh());
+      break;
+    case 0x09:
+      write_cells(r.bh(), r.al(), r.bl(), r.cx);
+      break;
+    case 0x0E:
+      teletype(r.al());
+      break;
+    case 0x0F:
+      r.set_ah(kColumns);
+      r.set_al(
+          static_cast<uint8_t>(mode() | (m_.mem().read8(bda::kSeg, bda::kVideoControl) & 0x80)));
+      r.set_bh(active_page());
+      break;
+    default:
+      break;  // functions this BIOS does not have leave the registers alone
+  }
+}
+
+}  // namespace pc

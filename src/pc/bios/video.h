@@ -1,0 +1,57 @@
+// INT 10h: the text video services over modes 2, 3 (80x25 colour at B800h, four pages) and 7
+// (80x25 monochrome at B000h, one page). All state lives in video memory and the BIOS data
+// area, as on the real machine, so programs that peek at 0040:xxxx see what the BIOS keeps.
+#pragma once
+
+#include <cstdint>
+
+#include "pc/machine.h"
+
+namespace pc {
+
+class Console;
+
+class Video {
+ public:
+  static constexpr uint16_t kColourSeg = 0xB800;
+  static constexpr uint16_t kMonoSeg = 0xB000;
+  static constexpr uint16_t kColourBytes = 0x4000;
+  static constexpr uint16_t kMonoBytes = 0x1000;
+  static constexpr uint16_t kPageBytes = 0x1000;
+  static constexpr uint8_t kColumns = 80;
+  static constexpr uint8_t kRows = 25;
+  static constexpr uint8_t kBell = 0x07;
+
+  Video(Machine& m, Console& console);
+
+  // A colour-only adapter refuses mode 7.
+  void set_colour_only(bool on) { colour_only_ = on; }
+
+  void int10(Regs& r);
+
+  // The services, as the dispatcher calls them.
+  bool set_mode(uint8_t al);
+  void set_cursor(uint8_t page, uint8_t row, uint8_t col);
+  uint16_t cursor(uint8_t page) const;  // row high, column low
+  void set_page(uint8_t page);
+  // Scrolls the window up (lines > 0) or down (lines < 0) on the active page; 0 blanks it.
+  void scroll(int lines, uint8_t attr, uint8_t top, uint8_t left, uint8_t bottom, uint8_t right);
+  uint16_t read_cell(uint8_t page) const;  // attribute high, character low
+  void write_cells(uint8_t page, uint8_t ch, uint8_t attr, uint16_t count);
+  void teletype(uint8_t ch);
+
+  uint8_t mode() const;
+  uint8_t active_page() const;
+  uint8_t pages() const { return mode() == 7 ? 1 : 4; }
+  uint16_t segment() const { return mode() == 7 ? kMonoSeg : kColourSeg; }
+
+ private:
+  uint16_t cell_offset(uint8_t page, uint8_t row, uint8_t col) const;
+  void scroll_up_one_at_bottom();
+
+  Machine& m_;
+  Console& console_;
+  bool colour_only_ = false;
+};
+
+}  // namespace pc

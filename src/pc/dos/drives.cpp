@@ -1,0 +1,91 @@
+#include "pc/dos/drives.h"
+
+#include <algorithm>
+
+namespace pc {
+
+namespace {
+constexpr size_t kMaxPathText = 127;
+
+bool is_separator(char c) {
+  return c == '\\' || c == '/';
+}
+
+bool starts_with(const DosPath& p, const DosPath& prefix) {
+  return prefix.size() <= p.size() && std::equal(prefix.begin(), prefix.end(), p.begin());
+}
+}  // namespace
+
+void Drives::mount(int drive, std::unique_ptr<Drive> d) {
+  drives_[drive] = std::move(d);
+  cwd_[drive].clear();
+}
+
+Drive* Drives::get(int drive) const {
+  return drive >= 0 && drive < kCount ? drives_[drive].get() : nullptr;
+}
+
+bool Drives::set_current(int drive) {
+  if (!get(drive)) return false;
+  current_ = drive;
+  return true;
+}
+
+bool Drives::is_current_dir(int drive, const DosPath& dir) const {
+  return get(drive) && cwd_[drive] == dir;
+}
+
+bool Drives::holds_current_dir(int drive, const DosPath& dir) const {
+  return get(drive) && starts_with(cwd_[drive], dir);
+}
+
+ParsedPath Drives::parse(std::string_view text, bool wild) const {
+  ParsedPath out;
+  out.drive = current_;
+  if (text.size() >= 2 && text[1] == ':') {
+    const char c = static_cast<char>(text[0] & ~0x20);
+    out.drive = c >= 'A' && c <= 'Z' ? c - 'A' : -1;
+    text.remove_prefix(2);
+  }
+  if (!get(out.drive)) return {PathFault::Drive, out.drive, {}};
+  if (!text.empty() && is_separator(text[0])) {
+    text.remove_prefix(1);
+  } else {
+    out.path = cwd_[out.drive];
+  }
+  auto fail = [&](PathFault f) {
+    out.fault = f;
+    return out;
+  };
+  while (!text.empty()) {
+    size_t end = 0;
+    while (end < text.size() && !is_separator(text[end])) ++end;
+    const std::string_view part = text.substr(0, end);
+    const bool last = end == text.size();
+    text.remove_prefix(last ? end : end + 1);
+    if (part == ".") continue;
+    if (part == "..") {
+      // Nothing lies above a drive's root.
+      if (out.path.empty()) return fail(PathFault::Path);
+      out.path.pop_back();
+      continue;
+    }
+    const auto name = parse_dos_name(part, last);
+    if (!name || (!last && text.empty())) return fail(last ? PathFault::Name : PathFault::Path);
+    out.path.push_back(*name);
+    if (has_wildcards(*name) && !wild) return fail(PathFault::Wildcard);
+  }
+  if (path_text(out.path).size() + 1 > kMaxPathText) return fail(PathFault::Path);
+  return out;
+}
+
+std::string path_text(const DosPath& p) {
+  std::string s;
+  for (const FcbName& n : p) {
+    if (!s.empty()) s += '\\';
+    s += dos_text(n);
+  }
+  return s;
+}
+
+}  // namespace pc

@@ -1,0 +1,295 @@
+#include "pc/dos/host_drive.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "pc/dos/stamp.h"
+
+namespace pc {
+
+using namespace dos_error;
+
+namespace {
+
+uint16_t from_errno(int e) {
+  switch (e) {
+    case ENOENT:
+      return kFileNotFound;
+    case ENOTDIR:
+    case ELOOP:
+    case EXDEV:
+    case ENAMETOOLONG:
+      return kPathNotFound;
+    case EMFILE:
+    case ENFILE:
+      return kTooManyOpenFiles;
+    default:
+      return kAccessDenied;
+  }
+}
+
+DirEntry entry_of(const FcbName& name, const struct stat& st) {
+  DirEntry e;
+  e.name = name;
+  e.attributes = S_ISDIR(st.st_mode) ? attr::kDirectory : attr::kArchive;
+  if ((st.st_mode & 0222) == 0) e.attributes |= attr::kReadOnly;
+  e.size = S_ISDIR(st.st_mode) ? 0 : static_cast<uint32_t>(std::min<off_t>(st.st_size, 0xFFFFFFFF));
+  e.stamp = stamp_from_time(st.st_mtime);
+  return e;
+}
+
+class HostFile final : public DiscFile {
+ public:
+  explicit HostFile(Fd fd) : fd_(std::move(fd)) {}
+
+  Result<uint32_t> read(uint32_t pos, std::span<uint8_t> out) override {
+    size_t done = 0;
+    while (done < out.size()) {
+      const ssize_t n = ::pread(fd_.get(), out.data() + done, out.size() - done, pos + done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return Result<uint32_t>::fail(kAccessDenied);
+      if (n == 0) break;
+      done += size_t(n);
+    }
+    return static_cast<uint32_t>(done);
+  }
+
+  Result<uint32_t> write(uint32_t pos, std::span<const uint8_t> in) override {
+    size_t done = 0;
+    while (done < in.size()) {
+      const ssize_t n = ::pwrite(fd_.get(), in.data() + done, in.size() - done, pos + done);
+      if (n < 0 && errno == EINTR) continue;
+      // A full disc is a short count, as DOS reports it.
+      if (n <= 0) {
+        if (done == 0 && errno != ENOSPC && errno != EFBIG)
+          return Result<uint32_t>::fail(kAccessDenied);
+        break;
+      }
+      done += size_t(n);
+    }
+    return static_cast<uint32_t>(done);
+  }
+
+  uint16_t truncate(uint32_t size) override {
+    return ::ftruncate(fd_.get(), size) == 0 ? kNone : from_errno(errno);
+  }
+
+  Result<uint32_t> size() override {
+    struct stat st;
+    if (::fstat(fd_.get(), &st) != 0) return Result<uint32_t>::fail(kAccessDenied);
+    return static_cast<uint32_t>(std::min<off_t>(st.st_size, 0xFFFFFFFF));
+  }
+
+  Result<Stamp> stamp() override {
+    struct stat st;
+    if (::fstat(fd_.get(), &st) != 0) return Result<Stamp>::fail(kAccessDenied);
+    return stamp_from_time(st.st_mtime);
+  }
+
+  uint16_t set_stamp(Stamp s) override {
+    const struct timespec t[2] = {{0, UTIME_OMIT}, {time_from_stamp(s), 0}};
+    return ::futimens(fd_.get(), t) == 0 ? kNone : from_errno(errno);
+  }
+
+  uint16_t set_read_only() override {
+    struct stat st;
+    if (::fstat(fd_.get(), &st) != 0) return kAccessDenied;
+    return ::fchmod(fd_.get(), st.st_mode & 07555) == 0 ? kNone : from_errno(errno);
+  }
+
+ private:
+  Fd fd_;
+};
+
+}  // namespace
+
+HostDrive::HostDrive(const std::string& root, HostTree::Resolve how) : tree_(root, how) {}
+
+Result<std::vector<HostDrive::HostEntry>> HostDrive::scan(const std::string& dir) {
+  using R = Result<std::vector<HostEntry>>;
+  Fd fd(tree_.open(dir, O_RDONLY | O_DIRECTORY));
+  if (!fd.valid()) return R::fail(kPathNotFound);
+  Fd walk(::fcntl(fd.get(), F_DUPFD_CLOEXEC, 0));
+  DIR* d = walk.valid() ? ::fdopendir(walk.get()) : nullptr;
+  if (!d) return R::fail(kPathNotFound);
+  walk.release();
+  std::vector<HostEntry> out;
+  while (const dirent* de = ::readdir(d)) {
+    const std::string host = de->d_name;
+    const auto name = host_to_dos(host);
+    if (!name) continue;
+    struct stat st;
+    if (::fstatat(fd.get(), host.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    // A symlink counts only when it resolves beneath the root.
+    if (S_ISLNK(st.st_mode) && tree_.stat(join(dir, host), st) != 0) continue;
+    if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) continue;
+    out.push_back({host, entry_of(*name, st)});
+  }
+  ::closedir(d);
+  // Host names differing only in case are one DOS name: the upper-case one wins, then the
+  // first in byte order, so the same file is found every time.
+  std::sort(out.begin(), out.end(), [](const HostEntry& a, const HostEntry& b) {
+    if (a.entry.name != b.entry.name) return a.entry.name < b.entry.name;
+    const bool au = dos_text(a.entry.name) == a.host, bu = dos_text(b.entry.name) == b.host;
+    if (au != bu) return au;
+    return a.host < b.host;
+  });
+  out.erase(std::unique(out.begin(), out.end(),
+                        [](const HostEntry& a, const HostEntry& b) {
+                          return a.entry.name == b.entry.name;
+                        }),
+            out.end());
+  return out;
+}
+
+Result<std::string> HostDrive::host_dir(const DosPath& path, size_t levels) {
+  std::string dir;
+  for (size_t i = 0; i < levels; ++i) {
+    auto entries = scan(dir);
+    if (!entries.ok()) return Result<std::string>::fail(kPathNotFound);
+    const auto it = std::find_if(entries.value.begin(), entries.value.end(),
+                                 [&](const HostEntry& e) { return e.entry.name == path[i]; });
+    if (it == entries.value.end() || !(it->entry.attributes & attr::kDirectory))
+      return Result<std::string>::fail(kPathNotFound);
+    dir = join(dir, it->host);
+  }
+  return dir;
+}
+
+Result<HostDrive::Place> HostDrive::place(const DosPath& path) {
+  auto dir = host_dir(path, path.size() - 1);
+  if (!dir.ok()) return Result<Place>::fail(dir.error);
+  auto entries = scan(dir.value);
+  if (!entries.ok()) return Result<Place>::fail(kPathNotFound);
+  Place p{dir.value, std::nullopt};
+  for (HostEntry& e : entries.value)
+    if (e.entry.name == path.back()) p.entry = std::move(e);
+  return p;
+}
+
+Result<DirEntry> HostDrive::stat(const DosPath& path) {
+  if (path.empty()) {
+    struct stat st;
+    if (tree_.stat("", st) != 0) return Result<DirEntry>::fail(kPathNotFound);
+    DirEntry root = entry_of(FcbName{}, st);
+    root.name.fill(' ');
+    return root;
+  }
+  auto p = place(path);
+  if (!p.ok()) return Result<DirEntry>::fail(p.error);
+  if (!p.value.entry) return Result<DirEntry>::fail(kFileNotFound);
+  return p.value.entry->entry;
+}
+
+Result<std::vector<DirEntry>> HostDrive::list(const DosPath& dir) {
+  using R = Result<std::vector<DirEntry>>;
+  auto host = host_dir(dir, dir.size());
+  if (!host.ok()) return R::fail(host.error);
+  auto entries = scan(host.value);
+  if (!entries.ok()) return R::fail(entries.error);
+  std::vector<DirEntry> out;
+  for (const HostEntry& e : entries.value) out.push_back(e.entry);
+  return out;
+}
+
+Result<std::unique_ptr<DiscFile>> HostDrive::open_host(const std::string& rel, int flags) {
+  using R = Result<std::unique_ptr<DiscFile>>;
+  Fd fd(tree_.open(rel, flags | O_NONBLOCK | O_NOCTTY, 0666));
+  if (!fd.valid()) return R::fail(from_errno(-fd.get()));
+  struct stat st;
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return R::fail(kAccessDenied);
+  return std::unique_ptr<DiscFile>(new HostFile(std::move(fd)));
+}
+
+Result<std::unique_ptr<DiscFile>> HostDrive::open(const DosPath& path, bool read, bool write) {
+  using R = Result<std::unique_ptr<DiscFile>>;
+  if (path.empty()) return R::fail(kAccessDenied);
+  auto p = place(path);
+  if (!p.ok()) return R::fail(p.error);
+  if (!p.value.entry) return R::fail(kFileNotFound);
+  if (p.value.entry->entry.attributes & attr::kDirectory) return R::fail(kAccessDenied);
+  return open_host(p.value.host(), read && write ? O_RDWR : write ? O_WRONLY : O_RDONLY);
+}
+
+Result<std::unique_ptr<DiscFile>> HostDrive::create(const DosPath& path) {
+  using R = Result<std::unique_ptr<DiscFile>>;
+  if (path.empty()) return R::fail(kAccessDenied);
+  auto p = place(path);
+  if (!p.ok()) return R::fail(p.error);
+  if (!p.value.entry) {
+    // O_EXCL: an invisible host entry of the same name is never overwritten.
+    return open_host(join(p.value.dir, dos_text(path.back())), O_RDWR | O_CREAT | O_EXCL);
+  }
+  if (p.value.entry->entry.attributes & attr::kDirectory) return R::fail(kAccessDenied);
+  return open_host(p.value.host(), O_RDWR | O_TRUNC);
+}
+
+uint16_t HostDrive::remove(const DosPath& path) {
+  if (path.empty()) return kAccessDenied;
+  auto p = place(path);
+  if (!p.ok()) return p.error;
+  if (!p.value.entry) return kFileNotFound;
+  if (p.value.entry->entry.attributes & attr::kDirectory) return kAccessDenied;
+  Fd dir(tree_.open(p.value.dir, O_PATH | O_DIRECTORY));
+  if (!dir.valid()) return kPathNotFound;
+  return ::unlinkat(dir.get(), p.value.entry->host.c_str(), 0) == 0 ? kNone : from_errno(errno);
+}
+
+uint16_t HostDrive::make_dir(const DosPath& path) {
+  if (path.empty()) return kAccessDenied;
+  auto p = place(path);
+  if (!p.ok()) return p.error;
+  if (p.value.entry) return kAccessDenied;
+  Fd dir(tree_.open(p.value.dir, O_PATH | O_DIRECTORY));
+  if (!dir.valid()) return kPathNotFound;
+  return ::mkdirat(dir.get(), dos_text(path.back()).c_str(), 0777) == 0 ? kNone : from_errno(errno);
+}
+
+uint16_t HostDrive::remove_dir(const DosPath& path) {
+  if (path.empty()) return kAccessDenied;
+  auto p = place(path);
+  if (!p.ok()) return p.error;
+  if (!p.value.entry) return kPathNotFound;
+  if (!(p.value.entry->entry.attributes & attr::kDirectory)) return kAccessDenied;
+  Fd dir(tree_.open(p.value.dir, O_PATH | O_DIRECTORY));
+  if (!dir.valid()) return kPathNotFound;
+  // Not empty on the host (invisible entries count) is access denied, as DOS answers.
+  return ::unlinkat(dir.get(), p.value.entry->host.c_str(), AT_REMOVEDIR) == 0 ? kNone
+                                                                               : kAccessDenied;
+}
+
+uint16_t HostDrive::rename(const DosPath& from, const DosPath& to) {
+  if (from.empty() || to.empty()) return kAccessDenied;
+  auto src = place(from);
+  if (!src.ok()) return src.error;
+  if (!src.value.entry) return kFileNotFound;
+  auto dst = place(to);
+  if (!dst.ok()) return dst.error;
+  if (dst.value.entry) return kAccessDenied;
+  Fd sdir(tree_.open(src.value.dir, O_PATH | O_DIRECTORY));
+  Fd ddir(tree_.open(dst.value.dir, O_PATH | O_DIRECTORY));
+  if (!sdir.valid() || !ddir.valid()) return kPathNotFound;
+  const int r = ::renameat2(sdir.get(), src.value.entry->host.c_str(), ddir.get(),
+                            dos_text(to.back()).c_str(), RENAME_NOREPLACE);
+  return r == 0 ? kNone : errno == ENOENT ? kFileNotFound : kAccessDenied;
+}
+
+uint16_t HostDrive::set_attributes(const DosPath& path, uint8_t attributes) {
+  if (path.empty()) return kAccessDenied;
+  auto p = place(path);
+  if (!p.ok()) return p.error;
+  if (!p.value.entry) return kFileNotFound;
+  Fd fd(tree_.open(p.value.host(), O_RDONLY | O_NONBLOCK | O_NOCTTY));
+  struct stat st;
+  if (!fd.valid() || ::fstat(fd.get(), &st) != 0) return kAccessDenied;
+  const mode_t mode =
+      (attributes & attr::kReadOnly) ? (st.st_mode & 07555) : (st.st_mode | S_IWUSR);
+  return ::fchmod(fd.get(), mode & 07777) == 0 ? kNone : kAccessDenied;
+}
+
+}  // namespace pc

@@ -1,0 +1,48 @@
+// A drive on a host folder. DOS names are matched case-insensitively against the host's;
+// entries whose names are not 8.3 names, and anything that is neither a regular file nor a
+// folder, are invisible; new entries get upper-case names.
+#pragma once
+
+#include <string>
+
+#include "pc/dos/drive.h"
+#include "pc/dos/host_tree.h"
+
+namespace pc {
+
+class HostDrive final : public Drive {
+ public:
+  explicit HostDrive(const std::string& root, HostTree::Resolve how = HostTree::Resolve::Auto);
+  bool valid() const { return tree_.valid(); }
+
+  Result<DirEntry> stat(const DosPath& path) override;
+  Result<std::vector<DirEntry>> list(const DosPath& dir) override;
+  Result<std::unique_ptr<DiscFile>> open(const DosPath& path, bool read, bool write) override;
+  Result<std::unique_ptr<DiscFile>> create(const DosPath& path) override;
+  uint16_t remove(const DosPath& path) override;
+  uint16_t make_dir(const DosPath& path) override;
+  uint16_t remove_dir(const DosPath& path) override;
+  uint16_t rename(const DosPath& from, const DosPath& to) override;
+  uint16_t set_attributes(const DosPath& path, uint8_t attributes) override;
+
+ private:
+  struct HostEntry {
+    std::string host;  // the name on the host
+    DirEntry entry;
+  };
+  // Where a path's last component would live: the host folder of its parent, and the
+  // entry itself when it exists.
+  struct Place {
+    std::string dir;
+    std::optional<HostEntry> entry;
+    std::string host() const { return join(dir, entry->host); }
+  };
+  Result<std::vector<HostEntry>> scan(const std::string& dir);
+  Result<std::string> host_dir(const DosPath& path, size_t levels);
+  Result<Place> place(const DosPath& path);
+  Result<std::unique_ptr<DiscFile>> open_host(const std::string& rel, int flags);
+
+  HostTree tree_;
+};
+
+}  // namespace pc

@@ -1,0 +1,77 @@
+#include "pc/dos/names.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace pc {
+
+namespace {
+constexpr std::string_view kInvalid = ".\"/\\[]:<|>+=;, ";
+
+uint8_t upper(uint8_t c) {
+  return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 'a' + 'A') : c;
+}
+
+// Fills one field (8 or 3 wide); `*` turns the rest into `?` and ends the field.
+bool fill_field(std::string_view part, char* field, size_t width, bool wild, bool cut) {
+  std::memset(field, ' ', width);
+  if (!cut && part.size() > width) return false;
+  size_t at = 0;
+  for (char ch : part) {
+    const uint8_t c = upper(static_cast<uint8_t>(ch));
+    if (wild && c == '*') {
+      std::fill(field + at, field + width, '?');
+      return true;
+    }
+    if (!(wild && c == '?') && !is_name_char(c)) return false;
+    if (at < width) field[at++] = static_cast<char>(c);
+  }
+  return true;
+}
+
+std::optional<FcbName> to_fcb(std::string_view text, bool wild, bool cut) {
+  if (text.empty()) return std::nullopt;
+  const size_t dot = text.find('.');
+  const std::string_view name = text.substr(0, dot);
+  const std::string_view ext = dot == std::string_view::npos ? "" : text.substr(dot + 1);
+  if (name.empty() || ext.find('.') != std::string_view::npos) return std::nullopt;
+  FcbName n;
+  if (!fill_field(name, n.data(), 8, wild, cut) || !fill_field(ext, n.data() + 8, 3, wild, cut))
+    return std::nullopt;
+  return n;
+}
+}  // namespace
+
+bool is_name_char(uint8_t c) {
+  return c > 0x20 && c != 0x7F && kInvalid.find(static_cast<char>(c)) == std::string_view::npos &&
+         c != '*' && c != '?';
+}
+
+std::optional<FcbName> parse_dos_name(std::string_view text, bool wild) {
+  return to_fcb(text, wild, true);
+}
+
+std::optional<FcbName> host_to_dos(std::string_view host) {
+  return to_fcb(host, false, false);
+}
+
+bool has_wildcards(const FcbName& n) {
+  return std::find(n.begin(), n.end(), '?') != n.end();
+}
+
+bool matches(const FcbName& pattern, const FcbName& name) {
+  for (size_t i = 0; i < pattern.size(); ++i)
+    if (pattern[i] != '?' && pattern[i] != name[i]) return false;
+  return true;
+}
+
+std::string dos_text(const FcbName& n) {
+  std::string s(n.data(), 8);
+  s.erase(s.find_last_not_of(' ') + 1);
+  std::string ext(n.data() + 8, 3);
+  ext.erase(ext.find_last_not_of(' ') + 1);
+  if (!ext.empty()) s += "." + ext;
+  return s;
+}
+
+}  // namespace pc

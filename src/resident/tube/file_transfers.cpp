@@ -1,0 +1,65 @@
+#include "resident/tube/file_transfers.h"
+
+#include <algorithm>
+
+#include "resident/core/heap.h"
+#include "resident/core/zembrin.h"
+#include "resident/display/messages.h"
+#include "resident/filing/open_files.h"
+#include "resident/tube/framing.h"
+#include "resident/tube/registers.h"
+
+namespace resident {
+
+namespace {
+
+constexpr int kReadShort = -132;
+constexpr int kNoBufferToCopro = -529;
+constexpr int kNoBufferFromCopro = -528;
+
+}  // namespace
+
+int wraf_tube(Zembrin& z, uint16_t handle, uint32_t offset, uint32_t length, uint32_t address) {
+  if (const int rc = init_reg3_transfer(z, address); rc != 0) return rc;
+  const uint16_t buf = m_malloc(z, kFileTransferBuffer);
+  if (buf == 0) {
+    output_error_string(z, "wraf_tube:    Insufficient memory\n");
+    // The header went out: the card is released all the same, or it waits for ever.
+    return rc5_send(z, kNoBufferToCopro);
+  }
+  uint32_t at = 0;
+  int status = adfs_lseek(z, handle, offset, 0, at);
+  while (status == 0 && length != 0) {
+    const auto want = static_cast<uint16_t>(std::min<uint32_t>(length, kFileTransferBuffer));
+    uint16_t done = 0;
+    status = adfs_read(z, handle, buf, want, done);
+    if ((status == 0 || status == kReadShort) && done != 0) {
+      wrablk(z, z.tube.reg3_status, z.pc.ds(), buf, done);
+      length -= done;
+    }
+  }
+  m_free(z, buf);
+  return rc5_send(z, status);
+}
+
+int rdaf_tube(Zembrin& z, uint16_t handle, uint32_t offset, uint32_t length, uint32_t address) {
+  if (const int rc = init_reg3_receive(z, address); rc != 0) return rc;
+  const uint16_t buf = m_malloc(z, kFileTransferBuffer);
+  if (buf == 0) {
+    output_error_string(z, "rdaf_tube:    Insufficient memory\n");
+    return rc5_send(z, kNoBufferFromCopro);
+  }
+  uint32_t at = 0;
+  int status = adfs_lseek(z, handle, offset, 0, at);
+  while (status == 0 && length != 0) {
+    const auto want = static_cast<uint16_t>(std::min<uint32_t>(length, kFileTransferBuffer));
+    rdablk(z, z.tube.reg3_status, z.pc.ds(), buf, want);
+    uint16_t done = 0;
+    status = adfs_write(z, handle, buf, want, done);
+    length -= done;
+  }
+  m_free(z, buf);
+  return rc5_send(z, status);
+}
+
+}  // namespace resident

@@ -1,0 +1,153 @@
+// The Tube registers as the PC and the coprocessor see them.
+#include <gtest/gtest.h>
+
+#include "card/tube/frame.h"
+#include "card/tube/registers.h"
+
+namespace card::tube {
+namespace {
+
+TEST(TubeRegisters, StatusBitsShowDataForThePcAndRoomFromIt) {
+  Registers r;
+  // Empty: nothing waits for the PC, room everywhere; spare bits read as 1.
+  EXPECT_EQ(r.pc_in(2), 0x7F);
+  r.copro_write(2, 0x42);
+  EXPECT_EQ(r.pc_in(2) & 0xC0, 0xC0);
+  EXPECT_EQ(r.pc_in(3), 0x42);
+  EXPECT_EQ(r.pc_in(2) & 0x80, 0);
+  r.pc_out(7, 0x11);
+  EXPECT_EQ(r.pc_in(6) & 0x40, 0);
+  EXPECT_TRUE(r.copro_data(4));
+  EXPECT_EQ(r.copro_read(4), 0x11);
+  EXPECT_EQ(r.pc_in(6) & 0x40, 0x40);
+}
+
+TEST(TubeRegisters, ControlFlagsSetAndClearAndReadBackInRegister1Status) {
+  Registers r;
+  r.pc_out(0, 0x7F);
+  r.pc_out(0, 0xE0);  // T and P: not shown in bits 0-4
+  for (int n = 0; n < 32; ++n) {
+    r.pc_out(0, uint8_t(0x80 + n));
+    EXPECT_EQ(r.pc_in(0) & 0x1F, n) << n;
+    r.pc_out(0, uint8_t(n));
+    EXPECT_EQ(r.pc_in(0) & 0x1F, 0) << n;
+  }
+  EXPECT_TRUE(r.control().p);
+  EXPECT_TRUE(r.control().t);
+  r.pc_out(0, 0x86);
+  EXPECT_TRUE(r.control().i && r.control().j && !r.control().q);
+  // The other status ports are not control registers.
+  r.pc_out(2, 0xFF);
+  EXPECT_FALSE(r.control().m);
+}
+
+TEST(TubeRegisters, Register1HoldsTwentyFourBytesForThePcAndOneFromIt) {
+  Registers r;
+  for (int i = 0; i < 30; ++i) r.copro_write(1, uint8_t(i));
+  EXPECT_FALSE(r.copro_room(1));
+  for (int i = 0; i < 24; ++i) {
+    ASSERT_TRUE(r.pc_in(0) & 0x80);
+    EXPECT_EQ(r.pc_in(1), i);
+  }
+  EXPECT_FALSE(r.pc_in(0) & 0x80);
+  r.pc_out(1, 0xC0);
+  EXPECT_FALSE(r.pc_in(0) & 0x40);
+  r.pc_out(1, 0x80);  // no room: lost
+  EXPECT_EQ(r.copro_read(1), 0xC0);
+  EXPECT_FALSE(r.copro_data(1));
+}
+
+TEST(TubeRegisters, TClearsEveryRegisterAndHoldsThemClear) {
+  Registers r;
+  r.copro_write(1, 1);
+  r.copro_write(2, 2);
+  r.pc_out(5, 3);
+  r.pc_out(7, 4);
+  r.pc_out(0, 0xC0);
+  EXPECT_EQ(r.pc_in(0) & 0xC0, 0x40);
+  for (int reg = 2; reg <= 4; ++reg) {
+    EXPECT_EQ(r.pc_in(uint8_t(2 * reg - 2)) & 0x80, 0);
+    EXPECT_FALSE(r.copro_data(reg));
+  }
+  r.copro_write(2, 9);
+  EXPECT_FALSE(r.pc_in(2) & 0x80);
+  r.pc_out(0, 0x40);
+  r.copro_write(2, 9);
+  EXPECT_TRUE(r.pc_in(2) & 0x80);
+}
+
+TEST(TubeRegisters, TwoByteModeMovesWholePairsOnRegister3) {
+  Registers r;
+  r.pc_out(0, 0x90);  // V
+  r.pc_out(5, 0xA1);
+  EXPECT_FALSE(r.copro_data(3));  // half a pair is not data yet
+  EXPECT_TRUE(r.pc_in(4) & 0x40);
+  r.pc_out(5, 0xA2);
+  EXPECT_FALSE(r.pc_in(4) & 0x40);
+  ASSERT_TRUE(r.copro_data(3));
+  EXPECT_EQ(r.copro_read(3), 0xA1);
+  EXPECT_FALSE(r.pc_in(4) & 0x40);  // no room until both bytes are taken
+  EXPECT_TRUE(r.copro_data(3));
+  EXPECT_EQ(r.copro_read(3), 0xA2);
+  EXPECT_TRUE(r.pc_in(4) & 0x40);
+
+  r.copro_write(3, 1);
+  EXPECT_FALSE(r.pc_in(4) & 0x80);
+  r.copro_write(3, 2);
+  EXPECT_TRUE(r.pc_in(4) & 0x80);
+  EXPECT_EQ(r.pc_in(5), 1);
+  EXPECT_TRUE(r.pc_in(4) & 0x80);
+  EXPECT_EQ(r.pc_in(5), 2);
+  EXPECT_FALSE(r.pc_in(4) & 0x80);
+
+  r.pc_out(0, 0x10);  // one-byte mode again
+  r.pc_out(5, 7);
+  EXPECT_TRUE(r.copro_data(3));
+}
+
+TEST(TubeRegisters, BlockPacingShowsTheOneConditionOnBothBits) {
+  Registers r;
+  r.set_pacing(Pacing::FromPc);
+  EXPECT_EQ(r.pc_in(4) & 0xC0, 0xC0);  // room: wrablk tests bit 7, wr_reg3 bit 6
+  r.pc_out(5, 1);
+  EXPECT_EQ(r.pc_in(4) & 0xC0, 0x00);
+  r.copro_read(3);
+  r.set_pacing(Pacing::ToPc);
+  EXPECT_EQ(r.pc_in(4) & 0xC0, 0x00);
+  r.copro_write(3, 5);
+  EXPECT_EQ(r.pc_in(4) & 0xC0, 0xC0);  // data: rdablk tests bit 6, rd_reg3 bit 7
+  EXPECT_EQ(r.pc_in(5), 5);
+  r.set_pacing(Pacing::None);
+  EXPECT_EQ(r.pc_in(4) & 0xC0, 0x40);
+}
+
+TEST(TubeFrames, HeadersStartsReleasesAndErrors) {
+  FrameDecoder d;
+  auto feed = [&](std::initializer_list<uint8_t> bytes) {
+    Frame last;
+    for (uint8_t b : bytes) last = d.feed(b);
+    return last;
+  };
+  Frame f = feed({1, 0, 0x00, 0x00, 0x80, 0x00, 0});
+  EXPECT_EQ(f.kind, Frame::Transfer);
+  EXPECT_EQ(f.address, 0x8000u);
+  EXPECT_FALSE(f.to_pc());
+  f = feed({0, 0, 0x12, 0x34, 0x56, 0x78, 0});
+  EXPECT_EQ(f.kind, Frame::Transfer);
+  EXPECT_EQ(f.address, 0x12345678u);
+  EXPECT_TRUE(f.to_pc());
+  EXPECT_EQ(feed({5, 0}).kind, Frame::Release);
+  f = feed({4, 0, 0, 0, 0x10, 0, 0});
+  EXPECT_EQ(f.kind, Frame::Start);
+  EXPECT_EQ(f.address, 0x1000u);
+  EXPECT_EQ(feed({0x80}).kind, Frame::Error);
+  EXPECT_EQ(feed({0xFF}).kind, Frame::Error);
+  // A byte with bit 7 inside a header is part of its address, not an error.
+  EXPECT_EQ(feed({1, 0, 0x80}).kind, Frame::None);
+  EXPECT_EQ(feed({0, 0, 0, 0}).address, 0x80000000u);
+  // Bytes that open no sequence are dropped.
+  EXPECT_EQ(feed({0x33, 5, 0}).kind, Frame::Release);
+}
+
+}  // namespace
+}  // namespace card::tube
