@@ -2,6 +2,7 @@
 // drives, queues, default key codes, and the scripted card peer on the ports.
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -33,6 +34,14 @@ class OsCallsFixture : public FilingFixture {
   }
   void queue_keys(std::string_view s) {
     for (char c : s) fill_queue(z, z.devices.kb_que, static_cast<uint8_t>(c));
+  }
+
+  // Takes every byte of the keyboard queue.
+  std::string drain_keys() {
+    std::string s;
+    while (z.devices.kb_que.q_count > 0)
+      s.push_back(static_cast<char>(read_queue(z, z.devices.kb_que)));
+    return s;
   }
 
   card::scripted::Peer peer;
