@@ -1,5 +1,6 @@
 #include "card/cpu/arm.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -8,6 +9,7 @@
 #include "card/cpu/bus.h"
 #include "card/cpu/core.h"
 #include "card/cpu/decode.h"
+#include "card/cpu/dispatch.h"
 
 namespace card::cpu {
 namespace {
@@ -165,23 +167,25 @@ size_t Arm::ram_size() const {
 RunResult Arm::run(uint64_t max_instructions) {
   Core& c = *core_;
   RunResult result{Stop::Budget, 0};
-  Decoded* const code = c.code;
-  const uint32_t code_words = c.code_words;
   uint32_t pc = c.r[15];
   uint64_t executed = 0;
   while (executed < max_instructions) {
-    if ((pc >> 2) >= code_words) {
+    if ((pc >> 2) >= c.code_words) {
       result.reason = Stop::PrefetchAbort;
       result.fault_address = pc;
       break;
     }
-    Decoded& d = code[pc >> 2];
-    if (!d.fn) [[unlikely]] {
-      decode(d, word_at(c, pc), pc);
-    }
+    Decoded& d = c.code[pc >> 2];
+    if (!d.fn) decode(d, word_at(c, pc), pc);
+    // A chain of up to kChain instructions; c.left tells how far it went.
+    const auto chain =
+        static_cast<uint32_t>(std::min<uint64_t>(kChain, max_instructions - executed));
     c.r[15] = pc + 8;
-    const uint32_t next = d.fn(c, d, pc);
-    if (next == kStopped) [[unlikely]] {
+    c.left = chain - 1;
+    const uint32_t end = d.fn(c, d, pc, chain - 1);
+    if (end == kStopped) [[unlikely]] {
+      executed += chain - 1 - c.left;
+      pc = c.stop_pc;
       result.reason = c.stop;
       if (c.stop == Stop::DataAbort) result.fault_address = c.fault;
       if (c.stop == Stop::Swi) {
@@ -191,8 +195,8 @@ RunResult Arm::run(uint64_t max_instructions) {
       }
       break;
     }
-    pc = next;
-    ++executed;
+    executed += chain - c.left;
+    pc = end;
   }
   c.r[15] = pc;
   result.executed = executed;

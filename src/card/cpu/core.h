@@ -11,10 +11,15 @@ namespace card::cpu {
 struct Core;
 struct Decoded;
 
-// Executes one decoded instruction at address pc, whose condition has passed. Returns the
+// What an instruction does, at address pc, once its condition has passed: returns the
 // address of the next instruction, or kStopped after setting Core::stop.
-using Handler = uint32_t (*)(Core& c, const Decoded& d, uint32_t pc);
+using Body = uint32_t (*)(Core& c, const Decoded& d, uint32_t pc);
 inline constexpr uint32_t kStopped = 1;  // never a word address
+
+// A decoded instruction's entry point: tests the condition, runs the body, then goes on to
+// the next instruction itself while left (the instructions allowed after this one) lasts and
+// the next word is decoded (see dispatch.h). Returns the address where it stopped, or kStopped.
+using Handler = uint32_t (*)(Core& c, const Decoded& d, uint32_t pc, uint32_t left);
 
 // One word of RAM, decoded. The meaning of imm and the register fields is the handler's.
 struct Decoded {
@@ -59,6 +64,10 @@ struct Core {
   Decoded* code = nullptr;  // one entry per word of RAM, rounded up
   uint32_t code_words;      // words that hold a whole instruction
 
+  // The running chain of instructions: left as passed to the instruction now executing, and
+  // where a stopping one was.
+  uint32_t left;
+  uint32_t stop_pc;
   Stop stop;
   uint32_t swi;
   uint32_t fault;

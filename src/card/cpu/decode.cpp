@@ -7,6 +7,7 @@
 #include "card/cpu/block.h"
 #include "card/cpu/control.h"
 #include "card/cpu/data_processing.h"
+#include "card/cpu/dispatch.h"
 #include "card/cpu/multiply.h"
 #include "card/cpu/transfer.h"
 
@@ -19,17 +20,10 @@ constexpr uint32_t field(uint32_t op, int lsb) {
   return (op >> lsb) & 15;
 }
 
-// Runs H only when the instruction's condition passes.
-template <Handler H>
-uint32_t conditional(Core& c, const Decoded& d, uint32_t pc) {
-  if (!condition_passes(d.cond, c.flags)) return pc + 4;
-  return H(c, d, pc);
-}
-
-// Sets H as d's handler: AL instructions, most of them, skip the condition test.
-template <Handler H>
+// Sets B as d's body: AL instructions, most of them, skip the condition test.
+template <Body B>
 void set(Decoded& d) {
-  d.fn = d.cond == 14 ? H : &conditional<H>;
+  d.fn = d.cond == 14 ? &threaded<B> : &conditional<B>;
 }
 
 void refuse(Decoded& d) {
@@ -130,7 +124,7 @@ bool uses_pc(std::initializer_list<uint32_t> regs) {
   return false;
 }
 
-template <Handler H>
+template <Body H>
 void decode_multiply_fields(Decoded& d, uint32_t op) {
   d.rd = field(op, 16);
   d.rn = field(op, 12);
@@ -305,7 +299,7 @@ void decode(Decoded& d, uint32_t op, uint32_t addr) {
   if (d.cond == 15) {
     // ARMv4 leaves the NV condition unpredictable; later cores give it other instructions.
     d.cond = 14;
-    d.fn = &undefined_instruction;
+    refuse(d);
     return;
   }
   kDecoders[((op >> 16) & 0xFF0) | ((op >> 4) & 15)](d, op, addr);

@@ -47,8 +47,9 @@ void RowEcho::flush(bool end_line) {
   } else if (midline_) {
     out_("\n");
   }
-  const std::string text = s.row_text(pending_row_, from);
-  out_(text);
+  // A line that DOS output continues keeps its blanks up to the cursor, where DOS writes.
+  const int keep = !end_line && s.cursor_row == pending_row_ ? s.cursor_col : 0;
+  out_(s.row_text(pending_row_, from, keep));
   if (end_line) {
     out_("\n");
     midline_ = false;
@@ -56,7 +57,7 @@ void RowEcho::flush(bool end_line) {
   } else {
     midline_ = true;
     midline_row_ = pending_row_;
-    midline_end_ = std::max(from, s.row_end(pending_row_));
+    midline_end_ = std::max({from, keep, s.row_end(pending_row_)});
   }
   pending_row_ = -1;
 }

@@ -1,5 +1,7 @@
 #include "pc/console/screen.h"
 
+#include <algorithm>
+
 #include "pc/bios/bda.h"
 #include "pc/bios/video.h"
 #include "pc/console/cp437.h"
@@ -20,8 +22,8 @@ int TextScreen::row_end(int row) const {
   return end;
 }
 
-std::string TextScreen::row_text(int row, int from_col) const {
-  const int end = row_end(row);
+std::string TextScreen::row_text(int row, int from_col, int min_end) const {
+  const int end = std::max(row_end(row), std::min(min_end, kColumns));
   std::string out;
   for (int col = from_col; col < end; ++col) cp437::append_utf8(out, at(row, col).ch);
   return out;

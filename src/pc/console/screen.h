@@ -28,8 +28,8 @@ struct TextScreen {
 
   bool mono() const { return mode == 7; }
   const Cell& at(int row, int col) const { return cells[row * kColumns + col]; }
-  // A row as UTF-8 from `from_col`, trailing blanks trimmed.
-  std::string row_text(int row, int from_col = 0) const;
+  // A row as UTF-8 from `from_col`, trailing blanks trimmed (but not before `min_end`).
+  std::string row_text(int row, int from_col = 0, int min_end = 0) const;
   // The column after the row's last non-blank cell.
   int row_end(int row) const;
   bool operator==(const TextScreen&) const = default;

@@ -24,7 +24,8 @@ struct Saved {
   int out_fd = -1;
   termios cooked{};
   termios raw{};
-  std::atomic<bool> active{false};
+  std::atomic<bool> owned{false};   // the console wants the terminal
+  std::atomic<bool> active{false};  // the terminal is in our modes now
   std::atomic<bool> changed{false};
 };
 Saved g_saved;
@@ -48,7 +49,7 @@ void restore() {
 }
 
 void take_over() {
-  if (g_saved.active.exchange(true)) return;
+  if (!g_saved.owned || g_saved.active.exchange(true)) return;
   tcsetattr(g_saved.in_fd, TCSADRAIN, &g_saved.raw);
   write_all(g_saved.out_fd, kEnter, sizeof kEnter - 1);
   g_saved.changed = true;
@@ -116,6 +117,7 @@ bool Terminal::enter() {
     std::signal(SIGWINCH, on_resize);
     std::atexit(at_exit);
   }
+  g_saved.owned = true;
   take_over();
   active_ = true;
   return true;
@@ -124,6 +126,7 @@ bool Terminal::enter() {
 void Terminal::leave() {
   if (!active_) return;
   active_ = false;
+  g_saved.owned = false;
   restore();
 }
 

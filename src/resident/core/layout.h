@@ -47,6 +47,19 @@ constexpr uint16_t kArmintdis = 0x0100;
 constexpr uint16_t kClockTick = 0x0110;
 constexpr uint16_t kBreakIret = 0x0118;
 
+// The words at kContext: the resident context `saveregs` records, then the entry's own.
+namespace context {
+constexpr uint16_t kDs = kContext + 0;
+constexpr uint16_t kEs = kContext + 2;
+constexpr uint16_t kSs = kContext + 4;
+constexpr uint16_t kSp = kContext + 6;
+constexpr uint16_t kBp = kContext + 8;
+constexpr uint16_t kCallerSs = kContext + 10;
+constexpr uint16_t kCallerSp = kContext + 12;
+constexpr uint16_t kBusy = kContext + 14;
+constexpr uint16_t kFrame = kContext + 16;
+}  // namespace context
+
 static_assert(kDataBytes <= 0x10000, "the data segment must fit the small model");
 static_assert(kHeap >= kStaticEnd, "static buffers overlap the heap");
 

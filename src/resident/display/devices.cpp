@@ -5,6 +5,7 @@
 #include "resident/core/layout.h"
 #include "resident/core/zembrin.h"
 #include "resident/display/bios_primitives.h"
+#include "resident/oscalls/keyboard.h"
 
 namespace resident {
 
@@ -77,6 +78,10 @@ bool printer_stream_on(const Zembrin& z) {
 }
 
 void io_check(Zembrin& z) {
+  if (kb_poll(z)) {
+    kb_step(z);
+    return;
+  }
   Devices& d = z.devices;
   if (d.lpt_que.q_data) empty_lpt(z);
   send_serial_byte(z);

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "resident/filing/filing_state.h"
+#include "resident/oscalls/monitor.h"
 
 namespace resident {
 
@@ -32,7 +33,5 @@ int r2_gbpb(Zembrin& z, const uint8_t* parms);
 // A name as it comes with a filing call, cut at its first blank, control character or byte
 // with bit 7 set.
 void cut_filing_name(char* name);
-// A register-2 monitoring line on the debug stream, when monitoring is on.
-void r2_monitor(Zembrin& z, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 
 }  // namespace resident

@@ -1,6 +1,4 @@
 // OSFIND: open, create and close files by handle.
-#include <cstdarg>
-
 #include "resident/core/zembrin.h"
 #include "resident/filing/filing_calls.h"
 #include "resident/filing/open_files.h"
@@ -21,14 +19,6 @@ void cut_filing_name(char* name) {
       return;
     }
   }
-}
-
-void r2_monitor(Zembrin& z, const char* fmt, ...) {
-  if (!z.core.r2_monitor_debug_flag) return;
-  va_list ap;
-  va_start(ap, fmt);
-  z.pc.vprintf(z.core.stddebug, fmt, ap);
-  va_end(ap);
 }
 
 int r2_find(Zembrin& z, uint8_t a) {

@@ -33,6 +33,9 @@ struct OsCalls {
   uint16_t rx_use = 0;
   uint16_t rx_suppress = 0;
 
+  // The type of the last reset, which the card reset records through OSBYTE 253.
+  uint16_t hd_sft_brk = 0;
+
   // Requests.
   uint16_t fs_errors_ignored = 0;
 };

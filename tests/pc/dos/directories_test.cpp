@@ -176,6 +176,10 @@ TEST_F(DirectoriesTest, FindFirstAndNextThroughTheTransferArea) {
   EXPECT_EQ(find("NODIR\\*.*"), Names{});
   EXPECT_EQ(last_find_error, 3);
   EXPECT_EQ(find("*.*", 0x08), Names{});  // no volume labels on host folders
+  for (const char* bad : {"", "C:", "DIR\\", "A|B", "Q:*.*"}) {
+    EXPECT_EQ(find(bad), Names{}) << bad;
+    EXPECT_EQ(last_find_error, 3) << bad;
+  }
 }
 
 TEST_F(DirectoriesTest, SubdirectoriesListDotEntriesUnderTheDirectoryMask) {

@@ -71,19 +71,18 @@ constexpr NameCase kCases[] = {
     {true, "\\ARM\\", "*#AXE", "C:\\ARM\\*.AXE", 0},
 };
 
-class NameTest : public ResidentFixture, public ::testing::WithParamInterface<NameCase> {};
+using NameTest = ResidentFixture;
 
-TEST_P(NameTest, ConvertsRelativeToTheCurrentDirectory) {
-  const NameCase& c = GetParam();
-  z.filing.adfs_not_dos_names = c.adfs ? 1 : 0;
-  z.filing.cur_drive = 2;
-  z.filing.cur_dir.set(c.cur_dir);
-  std::string full = "untouched";
-  EXPECT_EQ(convert_to_fullname(z, c.name, full), c.code) << c.name;
-  EXPECT_EQ(full, c.full ? c.full : "untouched") << c.name;
+TEST_F(NameTest, ConvertsRelativeToTheCurrentDirectory) {
+  for (const NameCase& c : kCases) {
+    z.filing.adfs_not_dos_names = c.adfs ? 1 : 0;
+    z.filing.cur_drive = 2;
+    z.filing.cur_dir.set(c.cur_dir);
+    std::string full = "untouched";
+    EXPECT_EQ(convert_to_fullname(z, c.name, full), c.code) << c.name;
+    EXPECT_EQ(full, c.full ? c.full : "untouched") << c.name;
+  }
 }
-
-INSTANTIATE_TEST_SUITE_P(Table, NameTest, ::testing::ValuesIn(kCases));
 
 TEST(NameLengthTest, NamesAndResultsPast127CharactersAreRefused) {
   std::string full;

@@ -19,6 +19,8 @@ struct CapturingConsole : pc::Console {
   void con_write(int handle, std::string_view bytes) override {
     (handle == 2 ? err : out).append(bytes);
   }
+  void bell() override { ++bells; }
+  int bells = 0;
 };
 
 class ResidentFixture : public ::testing::Test {

@@ -1,0 +1,106 @@
+// The vantrel binary run as a user runs it: from a script, and in a terminal (tmux).
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+struct Result {
+  int status;
+  std::string out;
+};
+
+Result run(const std::string& cmd) {
+  Result r{-1, {}};
+  std::FILE* p = popen(cmd.c_str(), "r");
+  if (p == nullptr) return r;
+  std::array<char, 4096> buf;
+  size_t n;
+  while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
+  const int st = pclose(p);
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return r;
+}
+
+const std::string kVantrel = VANTREL_BINARY;
+
+TEST(VantrelRunTest, ExitCommandPowersOffWithStatusZero) {
+  EXPECT_EQ(run(kVantrel + " --card none -c EXIT </dev/null 2>&1").status, 0);
+}
+
+TEST(VantrelRunTest, UnknownCommandFailsWithTheDosMessage) {
+  const Result r = run(kVantrel + " --card none --plain -c NOSUCH </dev/null 2>&1");
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.out.find("Bad command or file name"), std::string::npos) << r.out;
+}
+
+TEST(VantrelRunTest, PipedSessionEndsWhenTheInputDoes) {
+  const std::string dump = ::testing::TempDir() + "run_dump.txt";
+  const Result r =
+      run("printf 'NOSUCH\\r\\n' | " + kVantrel + " --card none --screen-dump " + dump + " 2>&1");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("Bad command or file name"), std::string::npos) << r.out;
+  const Result d = run("cat " + dump);
+  EXPECT_EQ(d.out.substr(0, 4), "C:\\>");
+  EXPECT_EQ(d.out.substr(d.out.size() - 5), "----\n");
+  std::remove(dump.c_str());
+}
+
+TEST(VantrelRunTest, UnwritableScreenDumpIsRefused) {
+  const Result r = run(kVantrel + " --screen-dump /nonexistent/dir/dump.txt -c EXIT 2>&1");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.out.find("/nonexistent/dir/dump.txt"), std::string::npos) << r.out;
+}
+
+// In tmux: the prompt appears on the terminal console, and after EXIT the last screen stays
+// readable in the terminal.
+class TmuxTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is missing";
+    socket_ = ::testing::TempDir() + "vantrel-tmux-" + std::to_string(getpid());
+  }
+  void TearDown() override {
+    if (!socket_.empty()) tmux("kill-server");
+  }
+  Result tmux(const std::string& args) {
+    return run("TERM=xterm-256color tmux -S " + socket_ + " -f /dev/null " + args + " 2>/dev/null");
+  }
+  // Captures the pane until it shows `text`; a bounded number of looks, no sleeping.
+  bool wait_for(const std::string& text, const std::string& format = "") {
+    for (int tries = 0; tries < 3000; ++tries) {
+      const Result r =
+          format.empty() ? tmux("capture-pane -p -t t") : tmux("display -p -t t '" + format + "'");
+      last_ = r.out;
+      if (r.out.find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
+  std::string socket_;
+  std::string last_;
+};
+
+TEST_F(TmuxTest, PromptAppearsAndTheLastScreenStaysAfterExit) {
+  ASSERT_EQ(
+      tmux("start-server \\; set -g remain-on-exit on \\; new-session -d -s t -x 100 -y 30 '" +
+           kVantrel + " --card none'")
+          .status,
+      0);
+  ASSERT_TRUE(wait_for("C:\\>")) << last_;
+  tmux("send-keys -t t NOSUCH Enter");
+  ASSERT_TRUE(wait_for("Bad command or file name")) << last_;
+  tmux("send-keys -t t EXIT Enter");
+  ASSERT_TRUE(wait_for("1", "#{pane_dead}")) << last_;
+  // EXIT switches off with the last program's status.
+  EXPECT_TRUE(wait_for("1", "#{pane_dead_status}")) << last_;
+  const Result screen = tmux("capture-pane -p -S - -t t");
+  EXPECT_NE(screen.out.find("C:\\>NOSUCH"), std::string::npos) << screen.out;
+  EXPECT_NE(screen.out.find("Bad command or file name"), std::string::npos) << screen.out;
+}
+
+}  // namespace
