@@ -112,7 +112,8 @@ int do_dir(Zembrin& z, char* first, char* rest, int) {
 int do_mkdir(Zembrin& z, char* first, char* rest, int) {
   int result = 0;
   char word[kArgSize + 1];
-  for (const char* w = first; w != nullptr; w = arg_extract(word, kArgSize, rest) ? word : nullptr) {
+  for (const char* w = first; w != nullptr;
+       w = arg_extract(word, kArgSize, rest) ? word : nullptr) {
     if (const int rc = adfs_mkdir(z, w); rc != 0) {
       output_error_strings(z, "MKDIR: cannot make directory '%s'.\n", w);
       result = rc;

@@ -71,8 +71,8 @@ int do_spool(Zembrin& z, char* first, char*, int) {
   }
   if (*first == '\0') return 0;
   uint16_t h = 0;
-  const int rc = adfs_mk_trunc(z, first, kModeWrite, z.filing.default_load,
-                               z.filing.default_exec, h);
+  const int rc =
+      adfs_mk_trunc(z, first, kModeWrite, z.filing.default_load, z.filing.default_exec, h);
   if (rc != 0) {
     output_error_string(z, "SPOOL: Could not open spool file.\n");
     return rc;

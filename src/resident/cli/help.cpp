@@ -19,7 +19,8 @@ int do_help(Zembrin& z, char* first, char* rest, int) {
   }
   bool shown = false;
   char word[kArgSize + 1];
-  for (const char* w = first; w != nullptr; w = arg_extract(word, kArgSize, rest) ? word : nullptr) {
+  for (const char* w = first; w != nullptr;
+       w = arg_extract(word, kArgSize, rest) ? word : nullptr) {
     for (size_t i = 0; i < cmd_count; ++i) {
       int abbreviated = 0;
       if (!cmd_match(w, cmd_tab[i].syntax, abbreviated)) continue;

@@ -22,9 +22,9 @@ struct FileType {
 };
 
 const FileType file_type_tab[] = {
-    {0xFFF, "<TEXT>"},     {0xFFE, "<EXEC>"},    {0xFFD, "<DATA>"},
-    {0xFFC, "<REL CODE>"}, {0xFFB, "<BASIC>"},   {0xFFA, "<REL MOD>"},
-    {0xFF9, "<SPRITE>"},   {0xFF8, "<RUN>"},     {0xFF7, "<FONT>"},
+    {0xFFF, "<TEXT>"},     {0xFFE, "<EXEC>"},  {0xFFD, "<DATA>"},
+    {0xFFC, "<REL CODE>"}, {0xFFB, "<BASIC>"}, {0xFFA, "<REL MOD>"},
+    {0xFF9, "<SPRITE>"},   {0xFF8, "<RUN>"},   {0xFF7, "<FONT>"},
 };
 
 const char* type_text(uint32_t load) {
@@ -55,8 +55,7 @@ void show_stamp(Zembrin& z, const char* text, uint32_t load, uint32_t exec) {
   TimeRec time;
   map_time_adfs_dos((uint64_t{load & 0xFF} << 32) | exec, date, time);
   output_strings(z, "%2d-%02d-%02d ", date.day, date.month, date.year);
-  output_strings(z, "%02d:%02d:%02d.%02d\n", time.hour, time.minute, time.second,
-                 time.centisecond);
+  output_strings(z, "%02d:%02d:%02d.%02d\n", time.hour, time.minute, time.second, time.centisecond);
 }
 
 int info_entry(Zembrin& z, const std::string& name, int n) {

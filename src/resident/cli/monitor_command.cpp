@@ -12,7 +12,7 @@ namespace {
 
 struct MonitorEntry {
   const char* keyword;
-  uint16_t Core::* flag;  // nullptr for ALL, which ends the table
+  uint16_t Core::*flag;  // nullptr for ALL, which ends the table
   uint16_t bit;
 };
 

@@ -1,11 +1,12 @@
 // Running a file from the library path: a program is copied into coprocessor memory and
 // started through register 4; a command file becomes the exec file.
+#include "resident/cli/run_file.h"
+
 #include <cstring>
 #include <string>
 
 #include "resident/cli/cli.h"
 #include "resident/cli/commands.h"
-#include "resident/cli/run_file.h"
 #include "resident/core/zembrin.h"
 #include "resident/display/messages.h"
 #include "resident/filing/catalogue.h"

@@ -26,7 +26,8 @@ int vdu_code(Zembrin& z, const char* word) {
 int do_vdu(Zembrin& z, char* first, char* rest, int index) {
   bool bad = false;
   char word[kArgSize + 1];
-  for (const char* w = first; w != nullptr; w = arg_extract(word, kArgSize, rest) ? word : nullptr) {
+  for (const char* w = first; w != nullptr;
+       w = arg_extract(word, kArgSize, rest) ? word : nullptr) {
     const int code = vdu_code(z, w);
     if (code < 0) {
       bad = true;

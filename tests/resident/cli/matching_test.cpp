@@ -1,8 +1,8 @@
 #include <string>
 #include <vector>
 
-#include "resident/cli/commands.h"
 #include "resident/cli/cli_fixture.h"
+#include "resident/cli/commands.h"
 #include "resident/display/messages.h"
 #include "resident/tube/parameters.h"
 #include "resident/tube/registers.h"

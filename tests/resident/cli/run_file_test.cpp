@@ -1,9 +1,11 @@
+#include "resident/cli/run_file.h"
+
 #include <string>
 #include <vector>
 
 #include "resident/cli/cli_fixture.h"
-#include "resident/cli/run_file.h"
 #include "resident/display/messages.h"
+#include "resident/oscalls/r2_parser.h"
 
 namespace resident {
 namespace {
@@ -37,9 +39,9 @@ class RunFileTest : public testing::CliFixture {
   // The register-4 bytes of a transfer into coprocessor memory at `load` and of the start at
   // `exec`.
   static Bytes load_and_start(uint32_t load, uint32_t exec) {
-    return {1, 0, uint8_t(load >> 24), uint8_t(load >> 16), uint8_t(load >> 8), uint8_t(load), 0,
-            5, 0, 4, 0, uint8_t(exec >> 24), uint8_t(exec >> 16), uint8_t(exec >> 8),
-            uint8_t(exec), 0};
+    return {
+        1, 0, uint8_t(load >> 24), uint8_t(load >> 16), uint8_t(load >> 8), uint8_t(load), 0, 5, 0,
+        4, 0, uint8_t(exec >> 24), uint8_t(exec >> 16), uint8_t(exec >> 8), uint8_t(exec), 0};
   }
 
   Bytes text_bytes(const std::string& s) { return {s.begin(), s.end()}; }
@@ -164,6 +166,21 @@ TEST_F(RunFileTest, NoNameOrAnOverlongOneIsNothingToRun) {
     EXPECT_EQ(peer.written(2), Bytes{0x00}) << line;
     EXPECT_FALSE(z.filing.lib.in_progress);
   }
+}
+
+}  // namespace
+}  // namespace resident
+
+namespace resident {
+namespace {
+
+using ParserCliTest = testing::CliFixture;
+
+TEST_F(ParserCliTest, AnOscliRequestReachesTheInterpreter) {
+  peer.send(2, "*EXIT\r");
+  EXPECT_EQ(r2_parser(z, CLINO), 0);
+  EXPECT_EQ(z.core.exittodos, 1);
+  EXPECT_EQ(peer.written(2), std::vector<uint8_t>{0x00});
 }
 
 }  // namespace

@@ -110,3 +110,43 @@ TEST_F(SystemCommandsTest, ClsClearsTheWindowAndHomesTheCursor) {
 
 }  // namespace
 }  // namespace resident
+
+namespace resident {
+namespace {
+
+using FxTest = testing::CliFixture;
+
+TEST_F(FxTest, FxCallsOsbyteWithDecimalArgumentsAndRefusesWhatDoesNotScan) {
+  EXPECT_EQ(cli("FX 4 1"), 0);
+  EXPECT_EQ(z.oscalls.curs_edit, 1);
+  EXPECT_EQ(cli("fx 4"), 0);
+  EXPECT_EQ(z.oscalls.curs_edit, 0);
+  z.oscalls.esc_brk = 5;
+  EXPECT_EQ(cli("FX 200 x"), 0);
+  EXPECT_EQ(z.oscalls.esc_brk, 0);
+
+  for (const char* bad : {"FX 4 1 2 3", "FX x", "FX 4x 1"}) {
+    EXPECT_EQ(cli(bad), kErrSyntax) << bad;
+    EXPECT_EQ(console->err, "Vantrel: FX: Illegal arguments.\n") << bad;
+    EXPECT_EQ(console->out, "SYNTAX: FX callno [p1 [p2]]\n") << bad;
+  }
+  EXPECT_EQ(cli("FX 150"), kErrBadCommand);
+  EXPECT_EQ(console->err, "Vantrel: FX: Unrecognised OSBYTE (A X Y) = (150 0 0)\n");
+  EXPECT_EQ(cli("FX 0"), kErrBadCommand);
+  EXPECT_EQ(console->err, "Vantrel: FX: Unrecognised OSBYTE (A X Y) = (0 0 0)\n");
+  EXPECT_EQ(peer.written(2), std::vector<uint8_t>{0x00});
+}
+
+TEST_F(FxTest, FsErrorsTakesOnOrOffInAnyCase) {
+  EXPECT_EQ(cli("fs_errors off"), 0);
+  EXPECT_EQ(z.oscalls.fs_errors_ignored, 1);
+  EXPECT_EQ(cli("FS_ERRORS ON"), 0);
+  EXPECT_EQ(z.oscalls.fs_errors_ignored, 0);
+  for (const char* bad : {"FS_ERRORS maybe", "FS_ERRORS"}) {
+    EXPECT_EQ(cli(bad), kErrSyntax) << bad;
+    EXPECT_EQ(console->out, "SYNTAX: FS_ERRORS { ON | OFF }\n") << bad;
+  }
+}
+
+}  // namespace
+}  // namespace resident
