@@ -31,6 +31,7 @@ inline constexpr uint32_t kChain = 256;
 
 template <Body B>
 uint32_t threaded(Core& c, const Decoded& d, uint32_t pc, uint32_t left) {
+  if (pc & 3) __builtin_unreachable();  // so pc + 4 is never taken for kStopped
   const uint32_t target = B(c, d, pc);
   if (target == kStopped) [[unlikely]] {
     c.stop_pc = pc;

@@ -6,6 +6,7 @@ namespace pc {
 
 namespace {
 constexpr size_t kMaxPathText = 127;
+constexpr size_t kMaxNameText = 128;  // what DOS reads of a name before its NUL
 
 bool is_separator(char c) {
   return c == '\\' || c == '/';
@@ -42,6 +43,7 @@ bool Drives::holds_current_dir(int drive, const DosPath& dir) const {
 ParsedPath Drives::parse(std::string_view text, bool wild) const {
   ParsedPath out;
   out.drive = current_;
+  if (text.size() > kMaxNameText) return {PathFault::Path, out.drive, {}};
   if (text.size() >= 2 && text[1] == ':') {
     const char c = static_cast<char>(text[0] & ~0x20);
     out.drive = c >= 'A' && c <= 'Z' ? c - 'A' : -1;

@@ -265,7 +265,7 @@ uint16_t FileSystem::make_dir(std::string_view name) {
 }
 
 uint16_t FileSystem::remove_dir(std::string_view name) {
-  const Target t = target(name, kPathNotFound);
+  const Target t = target(name, kAccessDenied);
   if (t.error) return t.error;
   const DosPath& path = t.parsed.path;
   if (drives_.is_current_dir(t.parsed.drive, path)) return kCurrentDirectory;

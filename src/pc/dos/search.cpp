@@ -36,6 +36,8 @@ bool mask_admits(uint16_t mask, uint8_t attributes) {
 }
 
 uint16_t Search::first(std::string_view pattern, uint16_t mask, Dta& area) {
+  // A drive or nothing at all names no entry to look for.
+  if (pattern.empty() || pattern.back() == ':') return kPathNotFound;
   const ParsedPath p = drives_.parse(pattern, true);
   if (p.fault != PathFault::None && p.fault != PathFault::Wildcard) return kPathNotFound;
   if (p.path.empty()) return kPathNotFound;  // a directory, not a name to look for

@@ -56,12 +56,17 @@ void send_serial_byte(Zembrin& z) {
   if (d.tx_que.q_data && tx_stat(z)) tx_out(z, read_queue(z, d.tx_que), kNoIgnore);
 }
 
-// Ctrl+Esc waiting in the BIOS buffer: the user gives up on a device that never becomes
-// ready, and asks to leave for DOS as Ctrl+Esc does everywhere else.
+// While a device keeps the output waiting the keys are still served, and Ctrl+Esc gives up
+// on a device that never becomes ready: it asks to leave for DOS, as it does everywhere else,
+// even where a client has switched that off for the coprocessor's own keys.
 bool device_wait_abandoned(Zembrin& z) {
   if (z.core.exittodos) return true;
   const int key = kb_peek(z);
-  if (key < 0 || (key >> 8) != kScanEsc || (kb_status(z) & kShiftCtrl) == 0) return false;
+  if (key < 0) return false;
+  if ((key >> 8) != kScanEsc || (kb_status(z) & kShiftCtrl) == 0) {
+    kb_step(z);
+    return z.core.exittodos != 0;
+  }
   kb_get(z);
   z.core.exittodos = 1;
   return true;

@@ -13,6 +13,7 @@
 #include "resident/display/vdu_screen.h"
 #include "resident/display/vdu_tables.h"
 #include "resident/filing/open_files.h"
+#include "resident/oscalls/keyboard.h"
 
 namespace resident {
 
@@ -208,7 +209,9 @@ void scr_init(Zembrin& z) {
   v.scr_atts = 0x07;
   whole_screen(z);
   scr_clear(z);
+  set_tab_key(z, 9);
   v.paged_mode = v.num_lines = v.esc_cnt = v.vdu_disabled = v.blob_on = 0;
+  z.oscalls.curs_edit = 0;
 }
 
 void scr_putc(Zembrin& z, int c) {

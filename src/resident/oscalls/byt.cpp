@@ -63,7 +63,13 @@ void insert_with_events(Zembrin& z, ByteCall& b) {
   const OsCalls& o = z.oscalls;
   Queue& q = buffer_queue(z, b.x);
   if (b.x == 0 && b.y == o.esc_key_value && o.esc_mode == 0) {
-    event(z, kEventEscape, 0, 0);
+    // As if the key had been typed: the escape event when it is enabled, else the escape
+    // condition.
+    if (z.devices.event_mask[kEventEscape] == 0xFF) {
+      event(z, kEventEscape, 0, 0);
+    } else {
+      raise_escape(z);
+    }
   } else if (q.q_full) {
     event(z, kEventBufferFull, b.x, b.y);
   } else if (b.x != 0) {

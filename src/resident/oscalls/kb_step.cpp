@@ -11,7 +11,6 @@ namespace resident {
 
 namespace {
 
-constexpr uint8_t kEscapeSet = 0xC0;
 constexpr int kReturn = 0x0D;
 
 // A byte-sized setting, read through OSBYTE without changing it.
@@ -22,6 +21,14 @@ int read_setting(Zembrin& z, int a) {
 }
 
 }  // namespace
+
+void raise_escape(Zembrin& z) {
+  blob_off(z);
+  z.oscalls.esc_flag = 1;
+  z.pc.disable();
+  wr_reg1(z, kEscapeSet);
+  z.pc.enable();
+}
 
 void kb_step(Zembrin& z) {
   const int c = kb_ip(z);
@@ -34,11 +41,7 @@ void kb_step(Zembrin& z) {
     } else if (read_setting(z, 229) != 0) {
       save_kbchar(z, c);
     } else {
-      blob_off(z);
-      z.oscalls.esc_flag = 1;
-      z.pc.disable();
-      wr_reg1(z, kEscapeSet);
-      z.pc.enable();
+      raise_escape(z);
     }
   } else if (c == kReturn) {
     blob_off(z);

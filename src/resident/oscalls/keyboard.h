@@ -24,6 +24,10 @@ enum : int {
   kKeyDel = 21,
 };
 
+// The escape state as register 1 carries it to the coprocessor.
+constexpr uint8_t kEscapeSet = 0xC0;
+constexpr uint8_t kEscapeClear = 0x80;
+
 // Input events sent on register 1.
 enum : int { kEventBufferFull = 1, kEventKeyEntered = 2, kEventEscape = 6 };
 
@@ -49,6 +53,9 @@ void set_control_escape_enable(Zembrin& z, int v);
 
 // One waiting key, read and acted on: the escape character, Return, or a key to queue.
 void kb_step(Zembrin& z);
+// The escape character typed: cursor editing ends and the coprocessor gets the escape
+// condition.
+void raise_escape(Zembrin& z);
 // Queues a typed character, with the buffer-full or key-entered event.
 void save_kbchar(Zembrin& z, int c);
 // Sends event a with X and Y when it is enabled.

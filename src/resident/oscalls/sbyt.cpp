@@ -7,6 +7,7 @@
 #include "resident/display/timer_hook.h"
 #include "resident/filing/catalogue.h"
 #include "resident/filing/open_files.h"
+#include "resident/oscalls/keyboard.h"
 #include "resident/oscalls/osbyte.h"
 #include "resident/oscalls/osbyte_call.h"
 #include "resident/tube/errors.h"
@@ -16,8 +17,6 @@ namespace resident {
 
 namespace {
 
-constexpr uint8_t kEscapeSet = 0xC0;
-constexpr uint8_t kEscapeClear = 0x80;
 constexpr int kEvents = 10;
 
 void version(Zembrin&, ByteCall& b) {
@@ -64,7 +63,7 @@ void serial_rate(Zembrin& z, ByteCall& b) {
 
 template <uint8_t Value>
 void set_event(Zembrin& z, ByteCall& b) {
-  if (b.x >= kEvents) {
+  if (b.x < 0 || b.x >= kEvents) {
     b.x_out = b.y_out = Value;
     return;
   }

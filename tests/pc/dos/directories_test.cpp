@@ -72,10 +72,12 @@ TEST_F(DirectoriesTest, MakeAndRemoveDirectories) {
     const char* name;
     uint16_t error;
   } cases[] = {
-      {0x3900, "\\NEW", 0},  {0x3900, "\\NEW", 5},  {0x3900, "\\FILE", 5}, {0x3900, "\\NO\\NEW", 3},
-      {0x3900, "\\N*W", 3},  {0x3900, "\\", 5},     {0x3900, "\\A:B", 3},  {0x3A00, "\\NEW", 0},
-      {0x3A00, "\\NEW", 3},  {0x3A00, "\\FULL", 5}, {0x3A00, "\\FILE", 5}, {0x3A00, "\\HIDDEN", 5},
-      {0x3A00, "\\CUR", 16}, {0x3A00, ".", 16},     {0x3A00, "\\", 5},
+      {0x3900, "\\NEW", 0},     {0x3900, "\\NEW", 5},   {0x3900, "\\FILE", 5},
+      {0x3900, "\\NO\\NEW", 3}, {0x3900, "\\N*W", 3},   {0x3900, "\\", 5},
+      {0x3900, "\\A:B", 3},     {0x3A00, "\\NEW", 0},   {0x3A00, "\\NEW", 3},
+      {0x3A00, "\\FULL", 5},    {0x3A00, "\\FILE", 5},  {0x3A00, "\\HIDDEN", 5},
+      {0x3A00, "\\CUR", 16},    {0x3A00, ".", 16},      {0x3A00, "\\", 5},
+      {0x3A00, "\\F*", 5},      {0x3A00, "\\NO\\X", 3},
   };
   for (const auto& c : cases)
     EXPECT_EQ(error(call_name(c.ax, c.name)), c.error) << std::hex << c.ax << " " << c.name;
@@ -176,6 +178,10 @@ TEST_F(DirectoriesTest, FindFirstAndNextThroughTheTransferArea) {
   EXPECT_EQ(find("NODIR\\*.*"), Names{});
   EXPECT_EQ(last_find_error, 3);
   EXPECT_EQ(find("*.*", 0x08), Names{});  // no volume labels on host folders
+  for (const char* bad : {"", "C:", "DIR\\", "A|B", "Q:*.*"}) {
+    EXPECT_EQ(find(bad), Names{}) << bad;
+    EXPECT_EQ(last_find_error, 3) << bad;
+  }
 }
 
 TEST_F(DirectoriesTest, SubdirectoriesListDotEntriesUnderTheDirectoryMask) {

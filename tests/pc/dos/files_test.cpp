@@ -77,6 +77,9 @@ TEST_F(FilesTest, AccessModesAreEnforced) {
   const uint16_t w = open("F.TXT", 1);
   EXPECT_EQ(error(handle_call(0x3F00, w, 4)), 5);
   EXPECT_EQ(write(w, "D").ax, 1);
+  const uint16_t shared = open("F.TXT", 0xC0);  // sharing and inheritance bits do not matter
+  EXPECT_EQ(read(shared, 10), "Data");
+  close(shared);
   close(r);
   close(w);
   EXPECT_EQ(read_file(root / "F.TXT"), "Data");

@@ -92,6 +92,20 @@ TEST_F(DevicesTest, APrinterThatNeverGetsReadyCanBeLeftWithCtrlEsc) {
   EXPECT_LE(z.devices.lpt_que.q_count, 128);
 }
 
+TEST_F(DevicesTest, KeysTypedWhileOutputWaitsAreServedAndDoNotEndTheWait) {
+  pc.dos().prn() = pc::HostPort();
+  z.devices.lpt_toggle = 1;
+  for (int i = 0; i < 128; ++i) dev_out(z, 'x');
+  pc.bios().keyboard().push(0x01, 0x1B);  // Esc without Ctrl
+  pc.bios().keyboard().push(0x1E, 0x01, pc::bda::kCtrl);
+  pc.bios().keyboard().push(0x01, 0x1B, pc::bda::kCtrl);
+  dev_out(z, 'y');
+  EXPECT_EQ(z.core.exittodos, 1);
+  EXPECT_TRUE(pc.bios().keyboard().empty());
+  EXPECT_EQ(z.oscalls.esc_flag, 1);            // Esc was served as the escape key
+  EXPECT_EQ(drain(z.devices.kb_que), "\x01");  // and Ctrl+A typed ahead is kept
+}
+
 TEST_F(DevicesTest, SerialInputIsTakenOneByteAPollAndWaitsWhileTheQueueIsFull) {
   const std::string fifo = (folder.path() / "line").string();
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);

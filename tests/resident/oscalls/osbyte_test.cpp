@@ -168,6 +168,14 @@ TEST_F(OsbyteTest, Osbyte153QueuesWithEvents) {
   EXPECT_EQ(peer.written(1), (std::vector<uint8_t>{0, 'A', 0, 2, 0, 0, 0, 6}));
   EXPECT_EQ(z.oscalls.esc_flag, 0);
 
+  // Without the escape event the escape character raises the escape condition, as typed.
+  peer.clear_log();
+  z.devices.event_mask[kEventEscape] = 0;
+  call(153, 0, 27);
+  EXPECT_EQ(z.oscalls.esc_flag, 1);
+  EXPECT_EQ(peer.written(1), std::vector<uint8_t>{0xC0});
+  EXPECT_EQ(drain_keys(), "");
+
   peer.clear_log();
   z.devices.event_mask[kEventBufferFull] = 0xFF;
   for (int i = 0; i < 128; ++i) fill_queue(z, z.devices.kb_que, 'k');

@@ -1,0 +1,108 @@
+#include "arm/arm.h"
+
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "client/client.h"
+
+namespace arm {
+
+namespace {
+
+constexpr const char* vrsn_id = "Version 0.4k 14th August 1987";
+constexpr uint16_t kCmdsBytes = 256;
+
+constexpr const char* kUsage[] = {
+    "Usage:\n",
+    "ARM {-[rexh]} {cmds}\n",
+    "    No args      - enter arm world.\n",
+    "    cmds         - enter arm world placing 'cmds' in the keyboard buffer.\n",
+    "    -i           - initialise interface software.\n",
+    "    -r           - reset arm.\n",
+    "    -e           - exit immediatly command line has been read.\n",
+    "    -x           - exit to DOS when arm application finishes.\n",
+    "    -h           - print this information.\n",
+    "    -help        - synonym for -h.\n",
+    "*   All options may be entered in upper or lower case.  All options\n"
+    "    must come before any 'cmds'\n",
+    "*   The ! character is used to enter control characters,  eg !M can\n"
+    "    be used to enter multiple line commands.  (!! passes a !)\n",
+    "*   When in the ARM world pressing <ctrl esc> will cause an exit to dos.\n",
+};
+
+void usage(pc::Process& p) {
+  p.printf("ARM-PC Interface Software: %s\n\n", vrsn_id);
+  for (const char* line : kUsage) p.printf("%s", line);
+}
+
+struct Flags {
+  bool init = false, reset = false, exit_read = false, exit_app = false;
+};
+
+// The client call with AX and DS:DX; the AX that comes back.
+uint16_t call(pc::Process& p, uint16_t function, uint16_t cmds) {
+  pc::Regs r = p.regs();
+  r.ax = function;
+  r.dx = cmds;
+  p.int86(client::kArmInt, r);
+  return r.ax;
+}
+
+}  // namespace
+
+int arm_main(pc::Process& p) {
+  if (client::chkrrsig(p.machine()) == 0) {
+    p.eprintf("The ram resident part of the software has not been loaded.\n");
+    p.eprintf("Type ZEMBRIN to load it.\n");
+    return 0;
+  }
+  const std::vector<std::string> args = p.args();
+  Flags flags;
+  size_t i = 0;
+  for (; i < args.size() && args[i].starts_with("-"); ++i) {
+    std::string opt = args[i];
+    for (char& c : opt) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (opt == "-HELP" || opt == "-H") {
+      usage(p);
+      return 0;
+    }
+    if (opt == "-I") {
+      flags.init = true;
+    } else if (opt == "-R") {
+      flags.reset = true;
+    } else if (opt == "-E") {
+      flags.exit_read = true;
+    } else if (opt == "-X") {
+      flags.exit_app = true;
+    } else {
+      p.eprintf("Unknown option.\n\n");
+      usage(p);
+      return 0;
+    }
+  }
+  // The joined arguments, each followed by a space, the last space turned into a line feed.
+  std::string cmds;
+  for (; i < args.size(); ++i) cmds += args[i] + " ";
+  if (!cmds.empty()) cmds.back() = '\n';
+  cmds.resize(std::min<size_t>(cmds.size(), kCmdsBytes - 1));
+  const uint16_t text = p.alloc(kCmdsBytes);
+  p.mem().write_string(p.ds(), text, cmds);
+
+  if (flags.init && call(p, client::ZEMBRIN, text) != 0) return 0;
+  if (flags.reset && call(p, client::ARMRESET, text) != 0) return 0;
+  if (flags.exit_app) {
+    call(p, client::ARMRUN, text);
+  } else if (cmds.empty()) {
+    if (!flags.exit_read) call(p, client::ARMWORLD, text);
+  } else {
+    call(p, flags.exit_read ? client::ARMKEYS : client::ARMTYPE, text);
+  }
+  return 0;
+}
+
+pc::ProgramSpec arm_program() {
+  return {"ARM", 0x4000, 0x1000, arm_main};
+}
+
+}  // namespace arm

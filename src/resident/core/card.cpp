@@ -1,0 +1,149 @@
+#include "resident/core/card.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "resident/core/layout.h"
+#include "resident/core/zembrin.h"
+#include "resident/display/messages.h"
+#include "resident/display/timer_hook.h"
+#include "resident/filing/open_files.h"
+#include "resident/oscalls/osbyte.h"
+#include "resident/tube/registers.h"
+
+namespace resident {
+
+namespace {
+
+constexpr uint16_t kStdout = 1;
+constexpr uint16_t kStderr = 2;
+constexpr uint16_t kArmregBytes = 16;
+constexpr int kFirstOutputRounds = 4;
+constexpr int kFirstOutputReads = 3000;
+constexpr uint16_t kBiosTicks = 0x006C;
+
+bool valid_base(uint32_t base) {
+  return base >= 0x300 && base <= 0x3C0 && (base & 7) == 0;
+}
+
+// The reset pulses must last: the busy loop, then up to one timer tick of the PC's own
+// clock, counted on the register-1 status port so that an idle machine still moves on.
+void pulse_delay(Zembrin& z) {
+  sleep(z, 1);
+  pc::Memory& mem = z.pc.mem();
+  const uint32_t start = mem.read32(pc::Machine::kBiosDataSeg, kBiosTicks);
+  for (uint32_t n = 0; n < kPollLimit; ++n) {
+    if (mem.read32(pc::Machine::kBiosDataSeg, kBiosTicks) != start) return;
+    z.pc.inp(z.tube.reg1_status);
+  }
+}
+
+// Empties register 1 and then register 2 of whatever the coprocessor left in them.
+void drain(Zembrin& z) {
+  for (const uint16_t status : {z.tube.reg1_status, z.tube.reg2_status})
+    for (uint32_t n = 0; n < kPollLimit && reg_has_data(z, status); ++n)
+      z.pc.inp(static_cast<uint16_t>(status + 1));
+}
+
+// The base ARMREG.DAT gives: 0 with `base` set (left alone without the file), -1 after its
+// message when the file is empty or holds no hexadecimal number.
+int armreg_base(Zembrin& z, uint32_t& base) {
+  uint16_t handle = 0;
+  if (adfs_open(z, "ARMREG.DAT", kModeRead, handle) != 0) return 0;
+  uint16_t got = 0;
+  const int r = adfs_read(z, handle, layout::kIoBuffer, kArmregBytes, got);
+  adfs_close(z, handle);
+  if (r != 0 || got == 0) {
+    z.pc.printf(kStderr, "%s: Read of ARMREG.DAT failed.\n", kLabel);
+    return -1;
+  }
+  char text[kArmregBytes + 1];
+  z.pc.copy_out(layout::kIoBuffer, text, got);
+  text[got] = '\0';
+  // As "%x" reads it, but with a value too large for any port kept too large.
+  char* end = nullptr;
+  const unsigned long v = std::strtoul(text, &end, 16);
+  if (end == text) {
+    z.pc.printf(kStderr, "%s: Bad ARMREG.DAT file format.\n", kLabel);
+    return -1;
+  }
+  base = v > 0xFFFF ? 0xFFFFFFFFu : static_cast<uint32_t>(v);
+  return 0;
+}
+
+int read_banner(Zembrin& z, bool show) {
+  for (;;) {
+    const int c = rd_reg1(z);
+    if (c < 0) return kTubeTimeout;
+    if (c == 0) return 0;
+    if (show) z.pc.printf(kStdout, "%c", c);
+  }
+}
+
+int banner_reset(Zembrin& z, int break_type, bool show) {
+  if (reset_parasite(z, break_type) != 0) return kTubeTimeout;
+  if (read_banner(z, show) != 0) return kTubeTimeout;
+  return wr_reg2(z, 0);
+}
+
+}  // namespace
+
+int set_base_address(Zembrin& z, uint32_t base) {
+  if (!valid_base(base)) return -1;
+  Tube& t = z.tube;
+  uint16_t* ports[] = {&t.reg1_status, &t.reg1_data, &t.reg2_status, &t.reg2_data,
+                       &t.reg3_status, &t.reg3_data, &t.reg4_status, &t.reg4_data};
+  for (uint16_t i = 0; i < 8; ++i) *ports[i] = static_cast<uint16_t>(base + i);
+  return 0;
+}
+
+int check_presence(Zembrin& z) {
+  uint32_t base = kDefaultPortBase;
+  if (armreg_base(z, base) != 0) return 0;
+  if (set_base_address(z, base) != 0) return 0;
+  const uint16_t control = z.tube.reg1_status;
+  z.pc.outp(control, kCtlClearAll);
+  z.pc.outp(control, kCtlSetTP);
+  for (uint8_t n = 0; n < 32; ++n) {
+    z.pc.outp(control, static_cast<uint8_t>(0x80 + n));
+    const bool echoed = (z.pc.inp(control) & 0x1F) == n;
+    z.pc.outp(control, n);
+    if (!echoed) return 0;
+  }
+  return 1;
+}
+
+int reset_parasite(Zembrin& z, int break_type) {
+  int x = 0, y = 0, carry = 0;
+  osbyte(z, 253, break_type, 0, &x, &y, &carry);
+  for (int e = 0; e <= 8; ++e) z.devices.event_mask[e] = 0;
+
+  const uint16_t control = z.tube.reg1_status;
+  z.pc.outp(control, kCtlSetTP);
+  pulse_delay(z);
+  z.pc.outp(control, kCtlClearTP);
+  z.pc.outp(control, kCtlClearAll);
+  drain(z);
+  z.pc.outp(control, kCtlSetP);
+  pulse_delay(z);
+  z.pc.outp(control, kCtlClearP);
+  z.pc.outp(control, kCtlClearAll);
+  z.pc.outp(control, kCtlSetIJ);
+  drain(z);
+  z.core.tubestate = kTubeIdle;
+
+  for (int round = 0; round < kFirstOutputRounds; ++round)
+    for (int n = 0; n < kFirstOutputReads; ++n)
+      if (reg_has_data(z, control)) return 0;
+  return kTubeTimeout;
+}
+
+int silent_reset_parasite(Zembrin& z, int break_type) {
+  return banner_reset(z, break_type, false);
+}
+
+int noisey_printf_reset_parasite(Zembrin& z, int break_type) {
+  return banner_reset(z, break_type, true);
+}
+
+}  // namespace resident
