@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# Runs every benchmark of an optimised build; each prints its figures with its reference
-# measured in the same run.
+# Runs every benchmark executable of a build tree (default build-bench) one after another.
 set -euo pipefail
-build=${1:-build-bench}
-status=0
-for b in "$build"/benchmarks/*_benchmark; do
-  [ -x "$b" ] || continue
-  echo "== $(basename "$b")"
-  "$b" || status=1
+tree=${1:-build-bench}
+found=0
+for exe in "$tree"/benchmarks/*; do
+  [ -f "$exe" ] && [ -x "$exe" ] || continue
+  found=1
+  echo "== $(basename "$exe")"
+  "$exe"
 done
-exit $status
+[ "$found" -eq 1 ] || { echo "no benchmarks in $tree/benchmarks" >&2; exit 1; }

@@ -50,9 +50,9 @@ inline uint32_t alu(Core& c, uint32_t a, Operand b) {
     if constexpr (S) set_logical_flags(c, r, b.carry);
     return r;
   }
-  if constexpr (Op == kSub || Op == kCmp) return subtract<S>(c, a, b.value);
-  if constexpr (Op == kRsb) return subtract<S>(c, b.value, a);
-  if constexpr (Op == kAdd || Op == kCmn) return add<S>(c, a, b.value);
+  if constexpr (Op == kSub || Op == kCmp) return add_or_subtract<true, S>(c, a, b.value);
+  if constexpr (Op == kRsb) return add_or_subtract<true, S>(c, b.value, a);
+  if constexpr (Op == kAdd || Op == kCmn) return add_or_subtract<false, S>(c, a, b.value);
   if constexpr (Op == kAdc) return add_with_carry<S>(c, a, b.value, c.carry());
   if constexpr (Op == kSbc) return add_with_carry<S>(c, a, ~b.value, c.carry());
   if constexpr (Op == kRsc) return add_with_carry<S>(c, b.value, ~a, c.carry());

@@ -53,30 +53,19 @@ inline uint32_t add_with_carry(Core& c, uint32_t a, uint32_t b, uint32_t carry_i
   return result;
 }
 
-// The same with a known carry in, which lets the host's own flags do the work: add (carry
-// in 0) and subtract (a + ~b + 1, so C is "no borrow").
-template <bool SetFlags>
-inline uint32_t add(Core& c, uint32_t a, uint32_t b) {
+// The same with a known carry in, which lets the host's own flags do the work: a + b (carry
+// in 0), or a - b (a + ~b + 1, so C is "no borrow").
+template <bool Subtract, bool SetFlags>
+inline uint32_t add_or_subtract(Core& c, uint32_t a, uint32_t b) {
   uint32_t result;
-  const uint32_t carry = __builtin_add_overflow(a, b, &result);
+  int32_t ignored;
+  const auto sa = static_cast<int32_t>(a), sb = static_cast<int32_t>(b);
+  const uint32_t carry =
+      Subtract ? !__builtin_sub_overflow(a, b, &result) : __builtin_add_overflow(a, b, &result);
   if constexpr (SetFlags) {
-    int32_t ignored;
-    const uint32_t overflow =
-        __builtin_add_overflow(static_cast<int32_t>(a), static_cast<int32_t>(b), &ignored);
+    const uint32_t overflow = Subtract ? __builtin_sub_overflow(sa, sb, &ignored)
+                                       : __builtin_add_overflow(sa, sb, &ignored);
     c.flags = nz(result) | (carry << 29) | (overflow << 28);
-  }
-  return result;
-}
-
-template <bool SetFlags>
-inline uint32_t subtract(Core& c, uint32_t a, uint32_t b) {
-  uint32_t result;
-  const uint32_t borrow = __builtin_sub_overflow(a, b, &result);
-  if constexpr (SetFlags) {
-    int32_t ignored;
-    const uint32_t overflow =
-        __builtin_sub_overflow(static_cast<int32_t>(a), static_cast<int32_t>(b), &ignored);
-    c.flags = nz(result) | ((borrow ^ 1) << 29) | (overflow << 28);
   }
   return result;
 }

@@ -18,6 +18,7 @@
 #include "pc/dos/drives.h"
 #include "pc/dos/file_system.h"
 #include "pc/dos/file_table.h"
+#include "pc/dos/host_port.h"
 #include "pc/dos/search.h"
 #include "pc/machine.h"
 

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <utility>
 
 namespace pc::dos_error {
 
@@ -42,7 +43,7 @@ struct Result {
   T value{};
 
   Result() = default;
-  Result(T v) : value(std::move(v)) {}  // NOLINT: a value converts, as a success
+  Result(T v) : value(std::move(v)) {}  // a value converts, as a success
   static Result fail(uint16_t code) {
     Result r;
     r.error = code;

@@ -1,11 +1,11 @@
+#include "pc/dos/host_port.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-
-#include "pc/dos/device.h"
 
 namespace pc {
 

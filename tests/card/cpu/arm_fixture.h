@@ -42,6 +42,14 @@ class ArmTest : public ::testing::Test {
     for (auto [n, v] : regs) arm.set_reg(n, v);
   }
 
+  // A new machine with op at kCodeBase, r15 at it and the registers given.
+  void fresh(uint32_t op, const Regs& regs) {
+    arm = Arm(kTestRam);
+    arm.set_reg(15, kCodeBase);
+    code({op});
+    set_regs(regs);
+  }
+
   void set_flags(std::string_view letters) {
     arm.set_cpsr((arm.cpsr() & 0x0FFFFFFF) | flags_of(letters));
   }

@@ -21,10 +21,7 @@ class InstructionCases : public ArmTest {
   void check(const std::vector<Case>& cases) {
     for (const Case& k : cases) {
       SCOPED_TRACE(k.text);
-      arm.reset();
-      arm.set_reg(15, kCodeBase);
-      code({k.op});
-      set_regs(k.in);
+      fresh(k.op, k.in);
       set_flags(k.flags_in);
       step();
       for (auto [n, v] : k.out) EXPECT_EQ(arm.reg(n), v) << "r" << n;

@@ -99,10 +99,7 @@ TEST_F(Running, DataAbortsLeaveRegistersAndMemoryAlone) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.text);
-    arm = Arm(kTestRam);
-    arm.set_reg(15, kCodeBase);
-    code({k.op});
-    set_regs(k.in);
+    fresh(k.op, k.in);
     ASSERT_TRUE(arm.write32(kTestRam - 4, 0x5A5A5A5A));
     uint32_t before[16];
     for (int n = 0; n < 16; ++n) before[n] = arm.reg(n);

@@ -22,10 +22,7 @@ class Transfers : public ArmTest {
   void check(const std::vector<Case>& cases) {
     for (const Case& k : cases) {
       SCOPED_TRACE(k.text);
-      arm = Arm(kTestRam);
-      arm.set_reg(15, kCodeBase);
-      code({k.op});
-      set_regs(k.in);
+      fresh(k.op, k.in);
       for (auto [a, v] : k.memory_in) ASSERT_TRUE(arm.write32(a, v));
       step();
       for (auto [n, v] : k.out) EXPECT_EQ(arm.reg(n), v) << "r" << n;
