@@ -120,9 +120,9 @@ TEST_F(ParserTest, CommandLinesAreReadWhole) {
   EXPECT_EQ(r2_parser(z, CLINO), kStringTooLong);
   EXPECT_EQ(peer.pending(2), 0u);
   console->out.clear();
-  peer.send(2, "*HELP\r");
+  peer.send(2, "*| note\r");
   r2_parser(z, CLINO);
-  EXPECT_EQ(console->out, "r2_parser( CLINO ):\t(cli_string) = (*HELP)\n");
+  EXPECT_EQ(console->out, "r2_parser( CLINO ):\t(cli_string) = (*| note)\n");
 }
 
 TEST_F(ParserTest, ByteGetAnswersTheCarryInsteadOfAnError) {
