@@ -191,34 +191,52 @@ Machine run_ours(const Machine& start, const std::vector<uint32_t>& code) {
   return m;
 }
 
-Machine run_unicorn(const Machine& start, const std::vector<uint32_t>& code) {
-  uc_engine* uc = nullptr;
-  EXPECT_EQ(uc_open(UC_ARCH_ARM, UC_MODE_ARM, &uc), UC_ERR_OK);
-  EXPECT_EQ(uc_ctl_set_cpu_model(uc, UC_CPU_ARM_926), UC_ERR_OK);
-  EXPECT_EQ(uc_mem_map(uc, 0, kRam, UC_PROT_ALL), UC_ERR_OK);
-  uc_mem_write(uc, kCode, code.data(), code.size() * 4);
-  uc_mem_write(uc, kDataStart, start.data.data(), start.data.size());
-  uint32_t cpsr = start.cpsr;
-  uc_reg_write(uc, UC_ARM_REG_CPSR, &cpsr);
-  for (int n = 0; n < 15; ++n) {
-    uint32_t v = start.r[n];
-    uc_reg_write(uc, n == 13 ? UC_ARM_REG_SP : n == 14 ? UC_ARM_REG_LR : UC_ARM_REG_R0 + n, &v);
+// One unicorn engine, reused from stream to stream.
+class Unicorn {
+ public:
+  Unicorn() {
+    EXPECT_EQ(uc_open(UC_ARCH_ARM, UC_MODE_ARM, &uc_), UC_ERR_OK);
+    EXPECT_EQ(uc_ctl_set_cpu_model(uc_, UC_CPU_ARM_926), UC_ERR_OK);
+    EXPECT_EQ(uc_mem_map(uc_, 0, kRam, UC_PROT_ALL), UC_ERR_OK);
   }
-  const uint32_t end = kCode + 4 * static_cast<uint32_t>(code.size() - 1);
-  EXPECT_EQ(uc_emu_start(uc, kCode, end, 0, 0), UC_ERR_OK);
-  Machine m;
-  for (int n = 0; n < 15; ++n) {
-    uc_reg_read(uc, n == 13 ? UC_ARM_REG_SP : n == 14 ? UC_ARM_REG_LR : UC_ARM_REG_R0 + n, &m.r[n]);
+  ~Unicorn() { uc_close(uc_); }
+  Unicorn(const Unicorn&) = delete;
+  Unicorn& operator=(const Unicorn&) = delete;
+
+  Machine run(const Machine& start, const std::vector<uint32_t>& code) {
+    const std::vector<uint32_t> blank(kCodeWords, 0);
+    uc_mem_write(uc_, kCode, blank.data(), blank.size() * 4);
+    uc_mem_write(uc_, kCode, code.data(), code.size() * 4);
+    uc_ctl_remove_cache(uc_, kCode, kCode + kCodeWords * 4);
+    uc_mem_write(uc_, kDataStart, start.data.data(), start.data.size());
+    uint32_t cpsr = start.cpsr;
+    uc_reg_write(uc_, UC_ARM_REG_CPSR, &cpsr);
+    for (int n = 0; n < 15; ++n) {
+      uint32_t v = start.r[n];
+      uc_reg_write(uc_, reg_id(n), &v);
+    }
+    const uint32_t end = kCode + 4 * static_cast<uint32_t>(code.size() - 1);
+    EXPECT_EQ(uc_emu_start(uc_, kCode, end, 0, 0), UC_ERR_OK);
+    Machine m;
+    for (int n = 0; n < 15; ++n) uc_reg_read(uc_, reg_id(n), &m.r[n]);
+    uint32_t pc = 0;
+    uc_reg_read(uc_, UC_ARM_REG_PC, &pc);
+    EXPECT_EQ(pc, end);
+    uc_reg_read(uc_, UC_ARM_REG_CPSR, &m.cpsr);
+    m.data.resize(start.data.size());
+    uc_mem_read(uc_, kDataStart, m.data.data(), m.data.size());
+    return m;
   }
-  uint32_t pc = 0;
-  uc_reg_read(uc, UC_ARM_REG_PC, &pc);
-  EXPECT_EQ(pc, end);
-  uc_reg_read(uc, UC_ARM_REG_CPSR, &m.cpsr);
-  m.data.resize(start.data.size());
-  uc_mem_read(uc, kDataStart, m.data.data(), m.data.size());
-  uc_close(uc);
-  return m;
-}
+
+ private:
+  static constexpr uint32_t kCodeWords = 1024;
+
+  static int reg_id(int n) {
+    return n == 13 ? UC_ARM_REG_SP : n == 14 ? UC_ARM_REG_LR : UC_ARM_REG_R0 + n;
+  }
+
+  uc_engine* uc_ = nullptr;
+};
 
 std::string listing(const std::vector<uint32_t>& code) {
   std::ostringstream s;
@@ -241,18 +259,19 @@ std::vector<uint32_t> prefix(const std::vector<uint32_t>& code, size_t n) {
 void compare_streams(uint32_t seed, int streams, int length,
                      uint32_t (*make)(Generator&, int, int)) {
   Generator g(seed);
+  Unicorn unicorn;
   for (int s = 0; s < streams && !testing::Test::HasFailure(); ++s) {
     std::vector<uint32_t> code;
     for (int i = 0; i < length; ++i) code.push_back(make(g, i, length));
     const Machine start = start_state(g);
     const Machine ours = run_ours(start, prefix(code, code.size()));
-    const Machine reference = run_unicorn(start, prefix(code, code.size()));
+    const Machine reference = unicorn.run(start, prefix(code, code.size()));
     if (same(ours, reference)) continue;
     // Name the first instruction after which the two differ (branches may hide it; then the
     // whole stream is shown).
     size_t n = 1;
     while (n < code.size() &&
-           same(run_ours(start, prefix(code, n)), run_unicorn(start, prefix(code, n))))
+           same(run_ours(start, prefix(code, n)), unicorn.run(start, prefix(code, n))))
       ++n;
     SCOPED_TRACE(testing::Message() << "stream " << listing(code) << "\nfirst differs after "
                                     << std::hex << code[n - 1]);
@@ -263,17 +282,17 @@ void compare_streams(uint32_t seed, int streams, int length,
 }
 
 TEST(Unicorn, SingleInstructionsOfEveryClass) {
-  compare_streams(1, 3000, 1, [](Generator& g, int i, int n) { return g.instruction(i, n); });
+  compare_streams(1, 10000, 1, [](Generator& g, int i, int n) { return g.instruction(i, n); });
 }
 
 TEST(Unicorn, GeneratedStreams) {
-  compare_streams(2, 1500, 40, [](Generator& g, int i, int n) { return g.instruction(i, n); });
+  compare_streams(2, 4000, 40, [](Generator& g, int i, int n) { return g.instruction(i, n); });
 }
 
 // Every data-processing word with random fields, Rd kept off r10-r12 and r15 and r15 never
 // read through a register-specified shift.
 TEST(Unicorn, RandomDataProcessingWords) {
-  compare_streams(3, 1500, 20, [](Generator& g, int, int) {
+  compare_streams(3, 4000, 20, [](Generator& g, int, int) {
     uint32_t w = g.word() & 0x03FFFFFF;
     const uint32_t op = (w >> 21) & 15;
     if (op >= 8 && op <= 11) w |= 1u << 20;
