@@ -51,6 +51,7 @@ void set_shifted(Decoded& d, Set set) {
 
 // Data processing.
 
+// TST, TEQ, CMP and CMN write no register: r15 in their Rd field is no branch.
 template <int Op, bool S, Shift K>
 void set_dp(Decoded& d) {
   if (!is_compare(Op) && d.rd == 15) {
