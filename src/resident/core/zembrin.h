@@ -3,6 +3,7 @@
 // Every routine of the resident takes it as its first argument.
 #pragma once
 
+#include "resident/cli/cli_state.h"
 #include "resident/core/core_state.h"
 #include "resident/core/heap.h"
 #include "resident/core/platform.h"
@@ -27,6 +28,7 @@ struct Zembrin {
   Devices devices;
   Filing filing;
   OsCalls oscalls;
+  Cli cli;
 };
 
 }  // namespace resident

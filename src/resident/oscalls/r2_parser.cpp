@@ -6,6 +6,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "resident/cli/cli.h"
 #include "resident/core/zembrin.h"
 #include "resident/filing/filing_calls.h"
 #include "resident/filing/open_files.h"
@@ -36,12 +37,6 @@ int filing_result(Zembrin& z, int rc) {
   return z.oscalls.fs_errors_ignored && rc != kTubeTimeout ? 0 : rc;
 }
 
-// Requests whose service is not part of this resident fail as an unknown request, once their
-// bytes have been read.
-int not_served(Zembrin&, const void*) {
-  return kErrUnknownR2;
-}
-
 int read_char(Zembrin& z) {
   const int c = ip_get(z);
   const int esc = z.oscalls.esc_flag;
@@ -62,7 +57,7 @@ int command_line(Zembrin& z) {
   if (rc != 0) return rc;
   line[strcspn(line, "\r\n")] = '\0';
   r2_monitor(z, "r2_parser( CLINO ):\t(cli_string) = (%s)\n", line);
-  return not_served(z, line);
+  return r2_cli(z, line);
 }
 
 // SBYTENO and BYTENO: an unknown number is answered and raises nothing.

@@ -1,0 +1,40 @@
+// One OSCLI line: a built-in command, else a file from the library path.
+#include <cstring>
+
+#include "resident/cli/cli.h"
+#include "resident/cli/commands.h"
+#include "resident/core/zembrin.h"
+#include "resident/display/messages.h"
+#include "resident/tube/parameters.h"
+#include "resident/tube/registers.h"
+
+namespace resident {
+
+namespace {
+
+// The reply went out or the link is gone: a lost reply outranks the command's own result.
+int reply(Zembrin& z, int result) {
+  const int rc = wr_reg2(z, 0x00);
+  return rc != 0 ? rc : result;
+}
+
+}  // namespace
+
+int r2_cli(Zembrin& z, const char* line) {
+  line += std::strspn(line, " *\t");
+  if (*line == '\0') return reply(z, 0);
+  // The request buffer holds 127 characters; a longer line is refused whole rather than
+  // cut, since a cut name could name another file.
+  if (std::strlen(line) >= kArgSize) {
+    output_error_string(z, "OSCLI: Command line too long.\n");
+    return reply(z, kStringTooLong);
+  }
+  int result = 0;
+  if (cli_builtin(z, line, result) == 0) return reply(z, result);
+  const int rc = run_or_exec_command(z, line, 0);
+  if (rc == 0 || rc == kTubeTimeout) return rc;
+  output_error_strings(z, "OSCLI: Unknown command - '%s'.\n", line);
+  return kErrBadCommand;
+}
+
+}  // namespace resident
