@@ -64,7 +64,7 @@ class Generator {
   // One instruction at index i of a stream of n (before the final SWI).
   uint32_t instruction(int i, int n) {
     const uint32_t c = cond() << 28;
-    switch (rng_() % 14) {
+    switch (rng_() % 15) {
       case 0:
       case 1:
       case 2:
@@ -88,6 +88,8 @@ class Generator {
         return c | (chance(50) ? 0x010F0000 | free_reg() << 12 : 0x0128F00A);
       case 11:  // msr cpsr_c, #mode: another bank
         return c | 0x0321F0C0 | kBankModes[rng_() % 4];
+      case 13:  // subs pc, pc, #4: an exception return (CPSR = SPSR) to the next instruction
+        return c | 0x025FF004;
       case 12:  // mrs rd, spsr; msr spsr_f, #NZCV << 28
         return c | (chance(50) ? 0x014F0000 | free_reg() << 12 : 0x0368F400 | bits(4) << 4);
       default:  // msr cpsr_f, #NZCV << 28: ARMv5's Q flag (bit 27) stays clear
@@ -179,7 +181,8 @@ Machine start_state(Generator& g) {
   m.r[11] = kBase11;
   m.r[12] = kBase12;
   m.cpsr = g.bits(4) << 28 | 0xC0 | kBankModes[g.bits(2)];
-  for (auto& bank : m.banks) bank = {g.word(), g.word(), g.bits(4) << 28 | 0xC0 | kUsr};
+  for (auto& bank : m.banks)
+    bank = {g.word(), g.word(), g.bits(4) << 28 | 0xC0 | kBankModes[g.bits(2)]};
   m.data.resize(kDataEnd - kDataStart);
   for (auto& b : m.data) b = static_cast<uint8_t>(g.bits(8));
   return m;
