@@ -70,12 +70,13 @@ int send_name(Zembrin& z, const std::string& name) {
 
 int send_dir_name(Zembrin& z, int drive, const std::string& name, uint32_t address,
                   uint8_t& carry) {
-  int rc = init_reg3_transfer(z, address);
-  if (rc == 0) rc = wr_reg3(z, 1);
+  carry = kNotDone;
+  if (const int rc = init_reg3_transfer(z, address); rc != 0) return rc;
+  int rc = wr_reg3(z, 1);
   if (rc == 0) rc = wr_reg3(z, static_cast<uint8_t>('A' + drive));
   if (rc == 0) rc = send_name(z, name);
-  rc = term_reg3_transfer(z, rc);
-  carry = rc == 0 ? kDone : kNotDone;
+  rc = release_transfer(z, rc);
+  if (rc == 0) carry = kDone;
   return rc;
 }
 
@@ -131,7 +132,7 @@ int gbpb_names(Zembrin& z, Gbpb& g) {
     have = adfs_find_next(z, full) == 0;
   }
   adfs_find_end(z);
-  rc = term_reg3_transfer(z, rc);
+  rc = release_transfer(z, rc);
   if (rc != 0) g.carry = kNotDone;
   return rc;
 }

@@ -34,12 +34,13 @@ int wraf_tube(Zembrin& z, uint16_t handle, uint32_t offset, uint32_t length, uin
     uint16_t done = 0;
     status = adfs_read(z, handle, buf, want, done);
     if ((status == 0 || status == kReadShort) && done != 0) {
-      wrablk(z, z.tube.reg3_status, z.pc.ds(), buf, done);
+      if (const int sent = wrablk(z, z.tube.reg3_status, z.pc.ds(), buf, done); sent != 0)
+        status = sent;
       length -= done;
     }
   }
   m_free(z, buf);
-  return rc5_send(z, status);
+  return release_transfer(z, status);
 }
 
 int rdaf_tube(Zembrin& z, uint16_t handle, uint32_t offset, uint32_t length, uint32_t address) {
@@ -53,13 +54,15 @@ int rdaf_tube(Zembrin& z, uint16_t handle, uint32_t offset, uint32_t length, uin
   int status = adfs_lseek(z, handle, offset, 0, at);
   while (status == 0 && length != 0) {
     const auto want = static_cast<uint16_t>(std::min<uint32_t>(length, kFileTransferBuffer));
-    rdablk(z, z.tube.reg3_status, z.pc.ds(), buf, want);
+    // What came before a card stopped in the middle is dropped with the rest of the save.
+    status = rdablk(z, z.tube.reg3_status, z.pc.ds(), buf, want);
+    if (status != 0) break;
     uint16_t done = 0;
     status = adfs_write(z, handle, buf, want, done);
     length -= done;
   }
   m_free(z, buf);
-  return rc5_send(z, status);
+  return release_transfer(z, status);
 }
 
 }  // namespace resident

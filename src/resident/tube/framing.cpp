@@ -39,4 +39,10 @@ int term_reg3_transfer(Zembrin& z, int status) {
   return rc5_send(z, status);
 }
 
+int release_transfer(Zembrin& z, int status) {
+  if (status != kTubeTimeout) return rc5_send(z, status);
+  rc5_send(z, 0);
+  return kTubeTimeout;
+}
+
 }  // namespace resident

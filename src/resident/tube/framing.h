@@ -25,5 +25,9 @@ int init_reg3_receive(Zembrin& z, uint32_t address);
 // caller), or -526 when the release itself timed out. Nothing is sent after a time-out.
 int rc5_send(Zembrin& z, int status);
 int term_reg3_transfer(Zembrin& z, int status);
+// The release once a transfer is open: sent even when register 3 timed out in the middle of
+// the data, since the card waits for it whatever became of the bytes. The status unchanged,
+// or -526.
+int release_transfer(Zembrin& z, int status);
 
 }  // namespace resident

@@ -54,22 +54,24 @@ int wr_reg4(Zembrin& z, uint16_t byte) {
   return wreg(z, z.tube.reg4_status, byte);
 }
 
-void rdablk(Zembrin& z, uint16_t status_port, uint16_t seg, uint16_t off, uint16_t count) {
+int rdablk(Zembrin& z, uint16_t status_port, uint16_t seg, uint16_t off, uint16_t count) {
   uint32_t left = count == 0 ? 0x10000 : count;
   while (left != 0) {
-    if ((z.pc.inp(status_port) & kRoom) == 0) continue;
+    if (!wait_for(z, status_port, kRoom)) return kTubeTimeout;
     z.pc.mem().write8(seg, off++, z.pc.inp(data_port(status_port)));
     --left;
   }
+  return 0;
 }
 
-void wrablk(Zembrin& z, uint16_t status_port, uint16_t seg, uint16_t off, uint16_t count) {
+int wrablk(Zembrin& z, uint16_t status_port, uint16_t seg, uint16_t off, uint16_t count) {
   uint32_t left = count == 0 ? 0x10000 : count;
   while (left != 0) {
-    if ((z.pc.inp(status_port) & kDataWaiting) == 0) continue;
+    if (!wait_for(z, status_port, kDataWaiting)) return kTubeTimeout;
     z.pc.outp(data_port(status_port), z.pc.mem().read8(seg, off++));
     --left;
   }
+  return 0;
 }
 
 bool reg_has_data(Zembrin& z, uint16_t status_port) {

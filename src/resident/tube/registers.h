@@ -45,10 +45,12 @@ int wr_reg3(Zembrin& z, uint16_t byte);
 int wr_reg4(Zembrin& z, uint16_t byte);
 
 // Blocks of `count` bytes (0 standing for 65,536) between PC memory and register 3, one byte
-// per status test and without a time limit. The card paces them with the two status bits
-// swapped: a byte is read when bit 6 shows and written when bit 7 shows.
-void rdablk(Zembrin& z, uint16_t status_port, uint16_t seg, uint16_t off, uint16_t count);
-void wrablk(Zembrin& z, uint16_t status_port, uint16_t seg, uint16_t off, uint16_t count);
+// per status test, as fast as the card gives them. The card paces them with the two status
+// bits swapped: a byte is read when bit 6 shows and written when bit 7 shows. A card that
+// stops in the middle of a block is given up after as many idle status reads as a single byte
+// may wait for: 0, or -526 with the block cut short.
+int rdablk(Zembrin& z, uint16_t status_port, uint16_t seg, uint16_t off, uint16_t count);
+int wrablk(Zembrin& z, uint16_t status_port, uint16_t seg, uint16_t off, uint16_t count);
 
 // Whether a byte waits on the register whose status port is given, without waiting.
 bool reg_has_data(Zembrin& z, uint16_t status_port);
