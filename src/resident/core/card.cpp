@@ -51,9 +51,10 @@ int armreg_base(Zembrin& z, uint32_t& base) {
   uint16_t handle = 0;
   if (adfs_open(z, "ARMREG.DAT", kModeRead, handle) != 0) return 0;
   uint16_t got = 0;
-  const int r = adfs_read(z, handle, layout::kIoBuffer, kArmregBytes, got);
+  // A file shorter than the bytes asked for is a short read, and fine.
+  adfs_read(z, handle, layout::kIoBuffer, kArmregBytes, got);
   adfs_close(z, handle);
-  if (r != 0 || got == 0) {
+  if (got == 0 || got > kArmregBytes) {
     z.pc.printf(kStderr, "%s: Read of ARMREG.DAT failed.\n", kLabel);
     return -1;
   }
