@@ -21,6 +21,7 @@ constexpr uint16_t kArmregBytes = 16;
 constexpr int kFirstOutputRounds = 4;
 constexpr int kFirstOutputReads = 3000;
 constexpr uint16_t kBiosTicks = 0x006C;
+constexpr int kLongestBanner = 1024;
 
 bool valid_base(uint32_t base) {
   return base >= 0x300 && base <= 0x3C0 && (base & 7) == 0;
@@ -72,13 +73,15 @@ int armreg_base(Zembrin& z, uint32_t& base) {
   return 0;
 }
 
+// A banner that never ends (an open bus reads FFh for ever) is no answer.
 int read_banner(Zembrin& z, bool show) {
-  for (;;) {
+  for (int n = 0; n < kLongestBanner; ++n) {
     const int c = rd_reg1(z);
     if (c < 0) return kTubeTimeout;
     if (c == 0) return 0;
     if (show) z.pc.printf(kStdout, "%c", c);
   }
+  return kTubeTimeout;
 }
 
 int banner_reset(Zembrin& z, int break_type, bool show) {

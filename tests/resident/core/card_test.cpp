@@ -90,6 +90,14 @@ TEST_F(CardTest, ResetPulsesThenWaitsTwelveThousandReadsForTheFirstOutput) {
   EXPECT_EQ(z.oscalls.hd_sft_brk, kSoftReset);
 }
 
+TEST_F(CardTest, ABannerWithoutEndIsNoAnswer) {
+  peer.on_write(0, [&](uint8_t v) {
+    if (v == 0x86) peer.set_present(false);  // from here the bus reads FFh
+  });
+  EXPECT_EQ(silent_reset_parasite(z, kSoftReset), kTubeTimeout);
+  EXPECT_TRUE(peer.written(2).empty());  // no acknowledgement
+}
+
 TEST_F(CardTest, LeftoversAreDrainedBeforeTheCoprocessorStarts) {
   peer.send(1, "old");
   peer.send(2, {9});
