@@ -51,6 +51,7 @@ void set_shifted(Decoded& d, Set set) {
 
 // Data processing.
 
+// TST, TEQ, CMP and CMN write no register: r15 in their Rd field is no branch.
 template <int Op, bool S, Shift K>
 void set_dp(Decoded& d) {
   if (!is_compare(Op) && d.rd == 15) {
@@ -154,7 +155,8 @@ void decode_swap(Decoded& d, uint32_t op, uint32_t) {
 
 // Single transfers. Write-back into r15 is unpredictable, so refused.
 
-// Rd, Rn and Rm of a transfer; false when it writes back into r15.
+// Rd, Rn and Rm of a transfer; false when it writes back into r15. A byte loaded into r15 is
+// unpredictable too, so refused.
 bool transfer_registers(Decoded& d, uint32_t op, bool writeback) {
   d.rn = field(op, 16);
   d.rd = field(op, 12);
@@ -164,7 +166,7 @@ bool transfer_registers(Decoded& d, uint32_t op, bool writeback) {
 
 template <bool Load, bool Byte, bool Pre, bool Up, bool Wb, Shift K>
 void set_transfer(Decoded& d, uint32_t op) {
-  if (!transfer_registers(d, op, Wb)) {
+  if (!transfer_registers(d, op, Wb) || (Load && Byte && d.rd == 15)) {
     refuse(d);
   } else if (Load && !Byte && d.rd == 15) {
     set<&single_transfer<Load, Byte, Pre, Up, Wb, K, Load && !Byte>>(d);

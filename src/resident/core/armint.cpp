@@ -8,6 +8,7 @@
 #include "resident/core/zembrin.h"
 #include "resident/display/messages.h"
 #include "resident/display/queue.h"
+#include "resident/tube/block_transfers.h"
 #include "resident/tube/errors.h"
 #include "resident/tube/registers.h"
 
@@ -99,35 +100,58 @@ void armint_port(Zembrin& z, Frame& f) {
   f.set(kFrameAx, set_base_address(z, f.get(kFrameDx)) != 0 ? kArmBadPort : kArmOk);
 }
 
-// Functions whose transfers are not served by this resident build: refused with their
-// failure codes.
-void armint_blocks_refused(Zembrin& /*z*/, Frame& f) {
-  f.set(kFrameAx, kArmBlockFailed);
+// Functions 5 and 6 wait for the coprocessor's OSFILE on "PCMEM:".
+void armint_loadm(Zembrin& z, Frame& f) {
+  uint32_t count = f.pair(kFrameCx, kFrameBx);
+  f.set(kFrameAx, static_cast<uint16_t>(blktrans(z, &count, 1, kBlkLoad, f.get(kFrameDs),
+                                                 f.get(kFrameDx), f.pair(kFrameCx, kFrameBx))));
 }
+
+void armint_savem(Zembrin& z, Frame& f) {
+  uint32_t count = f.pair(kFrameCx, kFrameBx);
+  f.set(kFrameAx, static_cast<uint16_t>(blktrans(z, &count, 1, kBlkSave, f.get(kFrameDs),
+                                                 f.get(kFrameDx), f.pair(kFrameCx, kFrameBx))));
+  f.set_pair(kFrameCx, kFrameBx, count);
+}
+
+void armint_send(Zembrin& z, Frame& f) {
+  const int r = asy_blk_read(z, f.get(kFrameDs), f.get(kFrameDx), f.pair(kFrameCx, kFrameBx),
+                             f.pair(kFrameEs, kFrameSi));
+  f.set(kFrameAx, r != 0 ? kArmBlockFailed : kArmOk);
+}
+
+void armint_recv(Zembrin& z, Frame& f) {
+  const int r = asy_blk_write(z, f.get(kFrameDs), f.get(kFrameDx), f.pair(kFrameCx, kFrameBx),
+                              f.pair(kFrameEs, kFrameSi));
+  f.set(kFrameAx, r != 0 ? kArmBlockFailed : kArmOk);
+}
+
+// Functions whose work is not served by this resident build: refused with their failure
+// codes.
 void armint_exec_refused(Zembrin& /*z*/, Frame& f) {
   f.set(kFrameAx, kArmExecFailed);
 }
 
 constexpr ClientFunction kFunctions[client::kClientFunctions] = {
-    armint_zembrin,         // 0  ZEMBRIN
-    armint_world,           // 1  ARMWORLD
-    armint_type,            // 2  ARMTYPE
-    armint_reset,           // 3  ARMRESET
-    armint_keys,            // 4  ARMKEYS
-    armint_blocks_refused,  // 5  ARMLOADM
-    armint_blocks_refused,  // 6  ARMSAVEM
-    armint_run,             // 7  ARMRUN
-    armint_serve,           // 8  ARMSERVE
-    armint_poll,            // 9  ARMPOLL
-    armint_exec_refused,    // 10 ARMEXEC
-    armint_rdch,            // 11 ARMRDCH
-    armint_wrch,            // 12 ARMWRCH
-    armint_blocks_refused,  // 13 ARMSEND
-    armint_blocks_refused,  // 14 ARMRECV
-    armint_busy,            // 15 ARMBUSY
-    armint_event,           // 16 ARMEVENT
-    armint_error,           // 17 ARMERROR
-    armint_port,            // 18 ARMPORT
+    armint_zembrin,       // 0  ZEMBRIN
+    armint_world,         // 1  ARMWORLD
+    armint_type,          // 2  ARMTYPE
+    armint_reset,         // 3  ARMRESET
+    armint_keys,          // 4  ARMKEYS
+    armint_loadm,         // 5  ARMLOADM
+    armint_savem,         // 6  ARMSAVEM
+    armint_run,           // 7  ARMRUN
+    armint_serve,         // 8  ARMSERVE
+    armint_poll,          // 9  ARMPOLL
+    armint_exec_refused,  // 10 ARMEXEC
+    armint_rdch,          // 11 ARMRDCH
+    armint_wrch,          // 12 ARMWRCH
+    armint_send,          // 13 ARMSEND
+    armint_recv,          // 14 ARMRECV
+    armint_busy,          // 15 ARMBUSY
+    armint_event,         // 16 ARMEVENT
+    armint_error,         // 17 ARMERROR
+    armint_port,          // 18 ARMPORT
 };
 
 void monitor_call(Zembrin& z, const Frame& f) {

@@ -1,9 +1,11 @@
 // Runs a coprocessor program on a bare Arm, serving the few SWIs a program needs to print and
 // end: OS_WriteC, OS_WriteS, OS_Write0, OS_NewLine, OS_GetEnv and OS_Exit (and their X forms).
+// A test may serve others itself.
 #pragma once
 
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -25,7 +27,12 @@ class ProgramHost {
     std::string output;
   };
 
-  ProgramHost(Arm& arm, const std::string& command_line) : arm_(arm) {
+  // Serves a SWI the host does not (the number as called, X bit included), setting the
+  // result registers and flags itself; false stops the run.
+  using Server = std::function<bool(uint32_t swi, Arm& arm)>;
+
+  ProgramHost(Arm& arm, const std::string& command_line, Server other = nullptr)
+      : arm_(arm), other_(std::move(other)) {
     arm_.write_block(kCommandLine, command_line.c_str(), command_line.size() + 1);
   }
 
@@ -46,7 +53,7 @@ class ProgramHost {
     while (o.executed < budget) {
       o.last = arm_.run(budget - o.executed);
       o.executed += o.last.executed;
-      if (o.last.reason != Stop::Swi || !serve(o.last.swi & ~0x20000u, o)) break;
+      if (o.last.reason != Stop::Swi || !serve(o.last.swi, o)) break;
     }
     return o;
   }
@@ -54,7 +61,7 @@ class ProgramHost {
  private:
   // False when the program is to stop: it exited, or called something not served here.
   bool serve(uint32_t swi, Outcome& o) {
-    switch (swi) {
+    switch (swi & ~0x20000u) {
       case 0x00:
         o.output += static_cast<char>(arm_.reg(0));
         break;
@@ -77,7 +84,7 @@ class ProgramHost {
         o.return_code = arm_.reg(2);
         return false;
       default:
-        return false;
+        return other_ && other_(swi, arm_);
     }
     arm_.set_cpsr(arm_.cpsr() & ~(1u << 28));  // V clear: no error
     return true;
@@ -90,6 +97,7 @@ class ProgramHost {
   }
 
   Arm& arm_;
+  Server other_;
 };
 
 }  // namespace card::cpu::test

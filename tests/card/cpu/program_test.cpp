@@ -1,4 +1,5 @@
-// A gcc-built C program on the core prints what the same source prints built for the host.
+// gcc-built C programs on the core: the self-test prints what the same source prints built for
+// the host, and the runtime's SWI wrappers pass registers, flags and errors as the OS expects.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -23,6 +24,68 @@ TEST(Program, SelfTestMatchesTheHostBuild) {
                         << arm.reg(15);
   EXPECT_EQ(o.return_code, 0u);
   EXPECT_EQ(o.output, expected.str());
+}
+
+// Answers for the SWIs that SWIS.AXE calls.
+bool serve_swis(uint32_t swi, Arm& arm, uint32_t* generated_error) {
+  constexpr uint32_t kV = 1u << 28, kC = 1u << 29, kErrorBlock = 0x300;
+  const auto flags = [&](uint32_t set) { arm.set_cpsr((arm.cpsr() & ~(kV | kC)) | set); };
+  switch (swi) {
+    case 0x20005:  // XOS_CLI: every command fails
+      arm.write32(kErrorBlock, 0x1234);
+      arm.write_block(kErrorBlock + 4, "Bad command", 12);
+      arm.set_reg(0, kErrorBlock);
+      flags(kV);
+      return true;
+    case 0x20006:  // XOS_Byte: X = A + 1, Y = A + 2, carry
+      arm.set_reg(1, arm.reg(0) + 1);
+      arm.set_reg(2, arm.reg(0) + 2);
+      flags(kC);
+      return true;
+    case 0x2000E:  // XOS_ReadLine
+      arm.write_block(arm.reg(0), "typed", 5);
+      arm.set_reg(1, 5);
+      flags(0);
+      return true;
+    case 0x20008: {  // XOS_File 5 of "NAME": a file, R2-R5 + 10h
+      char name[5] = {};
+      EXPECT_TRUE(arm.read_block(arm.reg(1), name, 5));
+      EXPECT_STREQ(name, "NAME");
+      EXPECT_EQ(arm.reg(0), 5u);
+      arm.set_reg(0, 1);
+      for (int n = 2; n <= 5; ++n) arm.set_reg(n, arm.reg(n) + 0x10);
+      flags(0);
+      return true;
+    }
+    case 0x2000A:  // XOS_BGet from handle 7: 'q', then end of file
+      EXPECT_EQ(arm.reg(1), 7u);
+      arm.set_reg(0, 'q');
+      flags(kC);
+      return true;
+    case 0x2B:  // OS_GenerateError: the error goes to the handler; the program stops here
+      *generated_error = arm.reg(0);
+      return false;
+    default:
+      return false;
+  }
+}
+
+TEST(Program, SwiWrappersPassRegistersFlagsAndErrors) {
+  Arm arm(1u << 20);
+  uint32_t generated_error = 0;
+  ProgramHost host(arm, "SWIS",
+                   [&](uint32_t swi, Arm& a) { return serve_swis(swi, a, &generated_error); });
+  ASSERT_TRUE(host.load(COPRO_SWIS_BINARY, COPRO_SELFTEST_LOAD));
+  const ProgramHost::Outcome o = host.run(10'000'000);
+  EXPECT_EQ(o.output,
+            "cli 1234 Bad command\n"
+            "byte 0 130 131 1\n"
+            "readline typed 5 0\n"
+            "file 1 11 12 13 14\n"
+            "bget q 1\n");
+  EXPECT_FALSE(o.exited);
+  EXPECT_EQ(o.last.swi, 0x2Bu) << "os_cli hands its error to OS_GenerateError";
+  EXPECT_EQ(generated_error, 0x300u);
 }
 
 }  // namespace

@@ -62,6 +62,8 @@ TEST_F(Running, UndefinedInstructionsTrapWithoutEffect) {
       0xe1b0f00e,  // movs pc, lr in USR, which has no SPSR
       0xe14f0000,  // mrs r0, spsr in USR
       0xe8900000,  // ldm with an empty list
+      0xe5d1f000,  // ldrb pc, [r1]
+      0xe5bf0004,  // ldr r0, [pc, #4]!: write-back into r15
       0xe1c000d0,  // ldrd r0, [r0]: ARMv5TE
       0xe0001091,  // mul r0, r1, r0 with r15-free but SBZ field set
   };

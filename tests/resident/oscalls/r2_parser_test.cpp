@@ -52,6 +52,21 @@ TEST_F(ParserTest, ReadCharacterTakesTheExecFileThenTheKeyboard) {
   EXPECT_TRUE(bad_adfs_handle(z, h));
 }
 
+TEST_F(ParserTest, AnExecFileThatCannotBeReadGivesWayToTheKeyboard) {
+  uint16_t h = 0;
+  ASSERT_EQ(adfs_mk_trunc(z, "C:\\OUT", kModeWrite, 0, 0, h), 0);
+  put(h, "ab");
+  uint32_t at = 0;
+  ASSERT_EQ(adfs_lseek(z, h, 0, 0, at), 0);
+  z.oscalls.exec_handle = h;
+  queue_keys("k");
+  EXPECT_EQ(r2_parser(z, RDCHNO), 0);
+  EXPECT_EQ(reply(), (std::vector<uint8_t>{0, 'k'}));
+  EXPECT_EQ(console->err, "Vantrel: Read error on exec file.\n");
+  EXPECT_EQ(z.oscalls.exec_handle, 0);
+  EXPECT_TRUE(bad_adfs_handle(z, h));
+}
+
 TEST_F(ParserTest, OsbyteRequestsAnswerAndSwallowUnknownNumbers) {
   peer.send(2, {0x05, 200});  // SBYTENO: X, A; 200 is served by BYTENO only
   EXPECT_EQ(r2_parser(z, SBYTENO), 0);

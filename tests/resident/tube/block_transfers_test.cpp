@@ -2,11 +2,16 @@
 // own transfers, with the card played by the scripted peer.
 #include "resident/tube/block_transfers.h"
 
+#include "resident/core/armint.h"
+#include "resident/core/frame.h"
 #include "resident/support/peer_fixture.h"
+#include "resident/support/wire_bytes.h"
 #include "resident/tube/registers.h"
 
 namespace resident {
 namespace {
+
+using testing::be;
 
 using V = std::vector<uint8_t>;
 
@@ -15,12 +20,19 @@ struct BlockTest : testing::PeerFixture {
   const uint16_t seg = *pc.dos().allocate(10000, psp);
   uint32_t count = 0xDEAD;
 
-  static V be(std::initializer_list<uint32_t> values) {
-    V out;
-    for (uint32_t v : values)
-      for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<uint8_t>(v >> s));
-    return out;
+  BlockTest() {
+    peer.on_write(4, [this](uint8_t) {
+      if (++header_bytes == 7) peer.send(3, card_data);
+    });
   }
+  // What the card gives on register 3 once the PC's next transfer header is complete.
+  void card_sends(std::string_view data) {
+    card_data.assign(data.begin(), data.end());
+    header_bytes = 0;
+  }
+  V card_data;
+  int header_bytes = 8;
+
   // The coprocessor's OSFILE: the code, the block (end, start, exec, load), name and reason.
   void osfile(std::initializer_list<uint32_t> block, std::string_view name, uint8_t reason) {
     peer.send(2, {0x14});
@@ -82,7 +94,7 @@ TEST_F(BlockTest, LoadLongerThanTheCoprocessorTakesSendsNoData) {
 TEST_F(BlockTest, SaveTakesTheCoprocessorsBytesAndCountsThem) {
   const std::string data(1000, 'x');
   osfile({0x9000 + 1000, 0x9000, 7, 8}, "PCMEM:", 0x00);
-  peer.send(3, data);
+  card_sends(data);
   EXPECT_EQ(blktrans(z, &count, 1, kBlkSave, seg, 0x20, 1000), kBlkDone);
   EXPECT_EQ(count, 1000u);
   EXPECT_EQ(memory(0x20, 1000), V(data.begin(), data.end()));
@@ -104,13 +116,12 @@ TEST_F(BlockTest, SaveOfNothingOrOfTooMuchTakesNoData) {
     peer.clear_log();
     fill(0, 16);
     osfile({c.end, c.start, 0, 0}, "PCMEM:", 0x00);
-    peer.send(3, V(16, 0xEE));  // what the card would give, were it asked
+    card_sends(std::string(16, '\xEE'));  // what the card would give, were it asked
     EXPECT_EQ(blktrans(z, &count, 1, kBlkSave, seg, 0, c.capacity), c.result);
     EXPECT_EQ(count, c.count);
     EXPECT_EQ(peer.written(2), answer(c.answer, be({c.end, c.start, 0, 0})));
     EXPECT_EQ(memory(0, 16)[0], 0);  // untouched
     EXPECT_EQ(peer.written(4).back(), 0);
-    peer.registers() = card::tube::Registers();
   }
 }
 
@@ -161,7 +172,7 @@ TEST_F(BlockTest, AnUnexpectedRequestFailsTheLinkWithoutAnAnswer) {
 
 TEST_F(BlockTest, ACardThatStopsHalfWayIsReleasedAndTheLinkMarkedFailed) {
   osfile({0x8000 + 100, 0x8000, 0, 0}, "PCMEM:", 0x00);
-  peer.send(3, V(40, 0x55));  // 40 of the 100 bytes, then nothing
+  card_sends(std::string(40, 'U'));  // 40 of the 100 bytes, then nothing
   EXPECT_EQ(blktrans(z, &count, 1, kBlkSave, seg, 0, 100), kBlkLinkFailed);
   EXPECT_EQ(peer.written(4), (V{0, 0, 0, 0, 0x80, 0, 0, 5, 0}));
   EXPECT_TRUE(peer.written(2).empty());
@@ -189,16 +200,59 @@ TEST_F(BlockTest, ClientBlocksMoveAWholeSegmentAtMost) {
 }
 
 TEST_F(BlockTest, ClientBlockFromTheCoprocessorAndOneItAbandons) {
-  peer.send(3, "coprocessor memory");
+  card_sends("coprocessor memory");
   EXPECT_EQ(asy_blk_write(z, seg, 0x40, 18, 0x9000), 0);
   EXPECT_EQ(memory(0x40, 18), bytes("coprocessor memory"));
   EXPECT_EQ(peer.controls(), (V{0x18, 0x88}));
 
   peer.clear_log();
-  peer.send(3, "half");
+  card_sends("half");
   EXPECT_EQ(asy_blk_write(z, seg, 0x40, 18, 0x9000), kTubeTimeout);
   EXPECT_EQ(peer.written(4), (V{0, 0, 0, 0, 0x90, 0, 0, 5, 0}));  // released all the same
   EXPECT_EQ(z.core.tubestate, kTubeFailed);
+}
+
+// The client functions as a client sees them: registers in, AX and CX:BX out.
+struct ClientBlockTest : BlockTest {
+  Frame frame{z.pc, {ds, layout::kStackBase}};
+  uint16_t call(uint16_t ax, uint32_t cx_bx, uint16_t dx, uint32_t es_si = 0) {
+    frame.set(kFrameAx, ax);
+    frame.set_pair(kFrameCx, kFrameBx, cx_bx);
+    frame.set(kFrameDs, seg);
+    frame.set(kFrameDx, dx);
+    frame.set_pair(kFrameEs, kFrameSi, es_si);
+    armintrout(z, frame);
+    return frame.get(kFrameAx);
+  }
+};
+
+TEST_F(ClientBlockTest, FunctionsFiveAndSixServeThePcmemFile) {
+  fill(0x10, 50);
+  osfile({0, 100, 0, 0x8000}, "PCMEM:", 0xFF);
+  EXPECT_EQ(call(5, 50, 0x10), kBlkDone);
+  EXPECT_EQ(frame.pair(kFrameCx, kFrameBx), 50u);
+  EXPECT_EQ(peer.written(3), memory(0x10, 50));
+
+  osfile({0x8000 + 5, 0x8000, 0, 0}, "PCMEM:", 0x00);
+  card_sends("saved");
+  EXPECT_EQ(call(6, 100, 0x200), kBlkDone);
+  EXPECT_EQ(frame.pair(kFrameCx, kFrameBx), 5u);  // what the coprocessor saved
+  EXPECT_EQ(memory(0x200, 5), bytes("saved"));
+
+  osfile({0, 0, 0, 0}, "PCMEM:", 0x00);
+  EXPECT_EQ(call(5, 50, 0x10), kBlkWrongReason);
+}
+
+TEST_F(ClientBlockTest, FunctionsThirteenAndFourteenMoveBlocksUnasked) {
+  fill(0, 64);
+  EXPECT_EQ(call(13, 64, 0, 0x00018000), 0);
+  EXPECT_EQ(peer.written(4), (V{1, 0, 0, 1, 0x80, 0, 0, 5, 0}));
+  EXPECT_EQ(peer.written(3), memory(0, 64));
+  card_sends("back");
+  EXPECT_EQ(call(14, 4, 0x300, 0x9000), 0);
+  EXPECT_EQ(memory(0x300, 4), bytes("back"));
+  EXPECT_EQ(call(14, 2, 0xFFFF, 0x9000), 0x80);
+  EXPECT_EQ(call(13, 0x20000, 0, 0x9000), 0x80);
 }
 
 }  // namespace
