@@ -107,7 +107,7 @@ TEST_F(CardTest, LeftoversAreDrainedBeforeTheCoprocessorStarts) {
 
 struct RealCardTest : testing::ArmintFixture {
   RealCardTest() {
-    pc.machine().ports().unmap(&peer);
+    pc.machine().ports().unmap(&tap);
     pc.machine().ports().map(card::Card::kDefaultBase, 8, &card);
   }
   ~RealCardTest() override { pc.machine().ports().unmap(&card); }
