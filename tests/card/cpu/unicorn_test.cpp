@@ -6,7 +6,8 @@
 // and the generator avoids the case:
 // - STR or STM of r15 stores the instruction + 12 here (ARM7TDMI, StrongARM); unicorn stores + 8.
 // - A register-specified shift reads r15 as the instruction + 12 here; unicorn reads + 8.
-// - STM with write-back and the base in the list but not lowest stores the new base here.
+// - STM with write-back and the base in the list but not lowest stores the new base here, the
+//   original on unicorn.
 // - Loads into r15 with bit 0 set switch unicorn to Thumb (ARMv5); ARMv4 ignores bits 1-0.
 // - Rd of TST/TEQ/CMP/CMN and Rn of MOV/MVN should be zero: ignored here, refused by unicorn.
 // - Unaligned words and halfwords: ARMv4 rotates a loaded word and aligns stores and halfwords;
