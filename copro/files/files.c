@@ -147,6 +147,26 @@ static void byte_streams(void) {
   check(xos_find_close(h) == 0, "close the file");
 }
 
+/* What OSFIND and OSARGS make of names and pointers. */
+static void names_and_pointers(void) {
+  int h = 0, h2 = 0, byte = 0, eof = 0, a = 0;
+  unsigned arg = 0, r[4];
+  check(save("SHORTEN", data, 100, 0, 0, r) && xos_find(0x80, "SHORTEN", &h) == 0 &&
+            xos_args(2, h, &arg, &a) == 0 && arg == 0,
+        "OSFIND for output empties a file");
+  check(xos_find(0x40, "PROG.AXH -any words", &h2) == 0 && xos_args(2, h2, &arg, &a) == 0 &&
+            arg == sizeof data,
+        "a name ends at its first blank");
+  arg = 5000;
+  check(xos_args(1, h, &arg, &a) == 0 && xos_args(0, h, &arg, &a) == 0 && arg == 5000,
+        "a pointer beyond the end");
+  check(xos_args(2, h, &arg, &a) == 0 && arg == 0, "leaves the extent alone");
+  check(xos_args(0, 0, &arg, &a) == 0 && a == 8, "the filing system's number");
+  check(xos_find_close(0) == 0 && xos_bget(h, &byte, &eof) == 0 && eof &&
+            xos_bget(h2, &byte, &eof) == 0 && eof,
+        "closing handle 0 closes every file");
+}
+
 /* Requests the PC refuses: each must raise its error, and the next request still works. */
 static void refusals(void) {
   int h = 0, byte = 0, eof = 0, a = 0, type = 0;
@@ -194,6 +214,7 @@ int main(void) {
   } else {
     whole_files();
     byte_streams();
+    names_and_pointers();
     refusals();
   }
   unsigned r[4];

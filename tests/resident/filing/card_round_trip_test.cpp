@@ -38,7 +38,7 @@ struct CardRoundTrip : testing::CardFixture {
 TEST_F(CardRoundTrip, FilesComeBackAsTheyWereSavedAndBadRequestsRaiseTheirErrors) {
   const std::string log = run_files("FILES");
   EXPECT_EQ(lines(log, "FAIL"), 0u) << log;
-  EXPECT_EQ(lines(log, "ok"), 33u) << log;
+  EXPECT_EQ(lines(log, "ok"), 39u) << log;
   EXPECT_EQ(card.os().return_code(), 0u);
   EXPECT_EQ(host_read("PROG.AXH"), "ARM-PC_header_(    9000,    9010)\n\r" + pattern(3000, 1));
   EXPECT_EQ(host_read("PLAIN.DAT"), pattern(3000, 2));

@@ -196,12 +196,16 @@ TEST_F(FilingCutShort, ADiscThatFillsUpEndsTheTransferWithWhatItHeld) {
   expect_link_serves_on();
 }
 
-TEST_F(FilingCutShort, ANameLongerThanItsBufferIsReadToItsEnd) {
-  const std::string name(200, 'N');
+V find_name(const std::string& name) {
   V find{FINDNO, 0x40};
   find.insert(find.end(), name.begin(), name.end());
   find.push_back('\r');
-  for (const V& request : {find, osfile(5, name, 0, 0, 0)}) {
+  return find;
+}
+
+TEST_F(FilingCutShort, ANameLongerThanItsBufferIsReadToItsEnd) {
+  const std::string name(200, 'N');
+  for (const V& request : {find_name(name), FilingCutShort::osfile(5, name, 0, 0, 0)}) {
     EXPECT_EQ(serve(request), kArmRequestFailed);
     EXPECT_TRUE(raised(0, 0)) << "raised at once, with no answer";
     EXPECT_EQ(peer.pending(2), 0u);
@@ -232,6 +236,32 @@ TEST_F(FilingCutShort, UnknownRequestsAndHandlesAnswerAndRaiseTheirErrors) {
     expect_link_serves_on();
   }
   EXPECT_EQ(console->err, "Vantrel: OSGBPB:  Request 9 not recognised.\n");
+}
+
+TEST_F(FilingCutShort, WithFilingErrorsHiddenEveryRequestIsStillAnswered) {
+  ignore_fs_errors(z, 1);
+  struct Case {
+    V request;
+    int result;
+    size_t answer;
+  };
+  const Case cases[] = {
+      {{FINDNO, 0, 7}, kArmOk, 1},        // a close that failed: answered as done
+      {{BPUTNO, 7, 'x'}, kArmOk, 1},      // a byte not written: likewise
+      {gbpb(9, 0, 1, 2, 3), kArmOk, 15},  // the answer, with no error after it
+      {find_name("NOFILE"), kArmOk, 1},   // handle 0
+      {find_name(std::string(200, 'N')), kArmRequestFailed, 0},  // unanswered: raised
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(serve(c.request), c.result) << int(c.request[0]);
+    if (c.result == kArmOk) {
+      EXPECT_EQ(peer.written(2).size(), c.answer) << int(c.request[0]);
+      EXPECT_TRUE(peer.written(4).empty());
+    } else {
+      EXPECT_TRUE(raised(c.answer, 0));
+    }
+    expect_link_serves_on();
+  }
 }
 
 }  // namespace
