@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
   if (!attach_host(machine, opt)) return 2;
   frontend::register_programs(machine);
 
-  card::Card card;
+  card::Card card(size_t{opt.card_memory_mib} << 20);
   if (opt.card_base) {
     card.set_activity([&machine] { machine.machine().note_activity(); });
     machine.machine().ports().map(uint16_t(opt.card_base), 8, &card);
