@@ -4,7 +4,8 @@ set -euo pipefail
 tree=${1:-build-bench}
 found=0
 for exe in "$tree"/benchmarks/*; do
-  [ -f "$exe" ] && [ -x "$exe" ] || continue
+  # Host executables only: ARM images built there are not for this machine.
+  [ -f "$exe" ] && [ -x "$exe" ] && [ "$(head -c 4 "$exe")" = $'\x7fELF' ] || continue
   found=1
   echo "== $(basename "$exe")"
   "$exe"

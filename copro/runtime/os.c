@@ -11,7 +11,7 @@ typedef struct swi_block {
 typedef os_error* swi_entry(swi_block* b);
 swi_entry swi_WriteC, swi_Write0, swi_NewLine, swi_ReadC, swi_CLI, swi_Byte, swi_Word, swi_File,
     swi_Args, swi_BGet, swi_BPut, swi_GBPB, swi_Find, swi_ReadLine, swi_GetEnv, swi_XGenerateError,
-    swi_GenerateError, swi_Exit;
+    swi_GenerateError, swi_ChangeEnvironment, swi_Exit;
 
 #define PSR_C (1u << 29)
 
@@ -205,6 +205,17 @@ void os_generateerror(const os_error* e) {
   swi_block b = {{word(e)}, 0};
   swi_GenerateError(&b);
   __builtin_unreachable();
+}
+
+os_error* xos_changeenvironment(int handler, unsigned regs[3]) {
+  swi_block b = {{(unsigned)handler, regs[0], regs[1], regs[2]}, 0};
+  os_error* e = swi_ChangeEnvironment(&b);
+  if (e) return e;
+  for (int i = 0; i < 3; ++i) regs[i] = b.r[1 + i];
+  return 0;
+}
+void os_changeenvironment(int handler, unsigned regs[3]) {
+  raise(xos_changeenvironment(handler, regs));
 }
 
 void os_exit(const os_error* e, int rc) {

@@ -24,16 +24,16 @@ static void emit_repeated(sink* s, char c, int n) {
   for (; n > 0; --n) emit(s, c);
 }
 
-typedef struct spec {
+typedef struct field {
   int left; /* '-' */
   int zero; /* '0' */
   int plus; /* '+' */
   int width;
   int precision; /* -1: none */
-} spec;
+} field;
 
 /* Text of length n, padded to the width. */
-static void emit_padded(sink* s, const spec* f, const char* prefix, const char* text, int n) {
+static void emit_padded(sink* s, const field* f, const char* prefix, const char* text, int n) {
   const int prefix_len = (int)strlen(prefix);
   const int pad = f->width - prefix_len - n;
   if (!f->left && !f->zero) emit_repeated(s, ' ', pad);
@@ -43,7 +43,7 @@ static void emit_padded(sink* s, const spec* f, const char* prefix, const char* 
   if (f->left) emit_repeated(s, ' ', pad);
 }
 
-static void emit_number(sink* s, spec* f, unsigned long v, int negative, unsigned base,
+static void emit_number(sink* s, field* f, unsigned long v, int negative, unsigned base,
                         const char* digits) {
   char text[32];
   int n = sizeof text;
@@ -65,7 +65,7 @@ static void format(sink* s, const char* p, va_list ap) {
       emit(s, *p);
       continue;
     }
-    spec f = {0, 0, 0, 0, -1};
+    field f = {0, 0, 0, 0, -1};
     for (;; ++p) {
       if (p[1] == '-') {
         f.left = 1;

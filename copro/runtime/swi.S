@@ -35,4 +35,5 @@ swi_entry swi_ReadLine, OS_X | OS_ReadLine
 swi_entry swi_GetEnv, OS_X | OS_GetEnv
 swi_entry swi_XGenerateError, OS_X | OS_GenerateError
 swi_entry swi_GenerateError, OS_GenerateError
+swi_entry swi_ChangeEnvironment, OS_X | OS_ChangeEnvironment
 swi_entry swi_Exit, OS_Exit

@@ -23,6 +23,9 @@ int main(void) {
   int byte = 0, eof = 0;
   os_bget(7, &byte, &eof);
   printf("bget %c %d\n", byte, eof);
+  unsigned env[3] = {0x9000, 0, 0xA000};
+  e = xos_changeenvironment(OS_HANDLER_ERROR, env);
+  printf("environment %d %x %x %x\n", e != 0, env[0], env[1], env[2]);
   os_cli("BAD");
   printf("not reached\n");
   return 0;

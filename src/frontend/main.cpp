@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "card/card.h"
+#include "card/trace/tap.h"
 #include "frontend/options.h"
 #include "frontend/programs.h"
 #include "pc/console/plain_console.h"
@@ -91,9 +92,23 @@ int main(int argc, char** argv) {
   frontend::register_programs(machine);
 
   card::Card card(size_t{opt.card_memory_mib} << 20);
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> trace_file(nullptr, std::fclose);
+  if (!opt.trace.empty()) {
+    trace_file.reset(std::fopen(opt.trace.c_str(), "w"));
+    if (!trace_file) {
+      std::fprintf(stderr, "vantrel: cannot write the trace %s\n", opt.trace.c_str());
+      return 2;
+    }
+  }
+  pc::Clock& clock_ref = machine.machine().clock();
+  card::trace::WireTrace trace(
+      [&trace_file](const std::string& line) { std::fputs(line.c_str(), trace_file.get()); },
+      [&clock_ref] { return clock_ref.now_ns(); });
+  card::trace::Tap tap(card, trace);
   if (opt.card_base) {
     card.set_activity([&machine] { machine.machine().note_activity(); });
-    machine.machine().ports().map(uint16_t(opt.card_base), 8, &card);
+    pc::PortDevice* device = trace_file ? static_cast<pc::PortDevice*>(&tap) : &card;
+    machine.machine().ports().map(uint16_t(opt.card_base), 8, device);
   }
 
   pc::Shell shell(machine);
@@ -102,6 +117,7 @@ int main(int argc, char** argv) {
     if (!opt.commands.empty()) shell.run_batch(opt.commands);
     shell.interactive();
   } catch (const pc::PowerOff& off) {
+    if (trace_file) trace.flush();
     machine.console().power_off(off.status);
     return off.status;
   }

@@ -30,6 +30,9 @@ bool parse_options(int argc, char** argv, Options& out, int& exit_status) {
   app.add_option("--screen-dump", out.screen_dump,
                  "Write a text snapshot of the PC screen (25 rows, then a line ----) to this file "
                  "before each video mode set and at power off");
+  app.add_option("--trace", out.trace,
+                 "Write every exchange with the coprocessor card to this file, decoded into "
+                 "requests, replies, transfers and errors, one line each with the machine's time");
   app.add_flag("--no-echo", out.no_echo,
                "Plain console: do not echo to standard output the text programs draw through "
                "the BIOS");

@@ -25,7 +25,11 @@
 #define OS_GetEnv 0x10
 #define OS_Exit 0x11
 #define OS_GenerateError 0x2B
+#define OS_ChangeEnvironment 0x40
 #define OS_X 0x20000
+
+/* OS_ChangeEnvironment's handler number for the error handler. */
+#define OS_HANDLER_ERROR 6
 
 /* R1 of OS_Exit: the word "ABEX". */
 #define OS_EXIT_MAGIC 0x58454241
@@ -82,6 +86,11 @@ void os_getenv(const char** command, unsigned* limit, const unsigned char** star
 /* Raises the error: with X it comes back (V set, R0 -> the block). */
 os_error* xos_generateerror(const os_error* e);
 void os_generateerror(const os_error* e) __attribute__((noreturn));
+/* regs: R1-R3 in and out. For the error handler: its address, the R0 it is entered with, and
+ * its buffer (the PC at the error, then the error block); 0 keeps a value. The old values come
+ * back. The handler runs in user mode on the stack of the code that failed. */
+os_error* xos_changeenvironment(int handler, unsigned regs[3]);
+void os_changeenvironment(int handler, unsigned regs[3]);
 /* Ends the program: e 0 or the error to report, rc the return code. */
 void os_exit(const os_error* e, int rc) __attribute__((noreturn));
 

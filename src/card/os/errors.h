@@ -6,12 +6,12 @@
 
 namespace card::os {
 
-enum class Fault { Undefined, PrefetchAbort, DataAbort, UnknownSwi };
+enum class Fault { Undefined, PrefetchAbort, DataAbort, UnknownSwi, UnknownHandler };
 
 struct FaultText {
   Fault fault;
   uint32_t number;
-  const char* format;  // one %X: the address, or the SWI number
+  const char* format;  // one %X: the address, the SWI or the handler number
 };
 
 inline constexpr FaultText kFaults[] = {
@@ -19,6 +19,7 @@ inline constexpr FaultText kFaults[] = {
     {Fault::PrefetchAbort, 0x80000001u, "Abort on instruction fetch at &%08X"},
     {Fault::DataAbort, 0x80000002u, "Abort on data transfer at &%08X"},
     {Fault::UnknownSwi, 0x1E6u, "SWI &%X not known"},
+    {Fault::UnknownHandler, 0x1E7u, "Handler &%X not known"},
 };
 
 }  // namespace card::os

@@ -38,7 +38,9 @@ void Os::reset() {
   r1_need_ = 0;
   events_.clear();
   quiet_polls_ = 0;
+  error_handler_ = {};
   cpu_.write32(Workspace::kExitCall, kSwiExit);
+  cpu_.write32(Workspace::kDefaultErrorHandler, kSwiExit);
 }
 
 Os::RegisterWait Os::get(int reg) {
@@ -235,8 +237,29 @@ Os::Next Os::deliver() {
     set_overflow(true);
     return Next::Resume;
   }
+  if (running_ && enter_error_handler()) return Next::Resume;
   report_ = error_;
   return Next::Supervisor;
+}
+
+// A program's own handler gets the PC at the error and the error block in its buffer, and runs
+// in user mode with R0 as it asked. A buffer that does not lie wholly in memory leaves the
+// error to the supervisor, so that a bad handler never loops on errors of its own.
+bool Os::enter_error_handler() {
+  const ErrorHandler& h = error_handler_;
+  if (h.address == Workspace::kDefaultErrorHandler) return false;
+  const std::string& t = error_.text;
+  std::vector<uint8_t> buffer(8 + t.size() + 1);
+  for (int i = 0; i < 4; ++i) {
+    buffer[size_t(i)] = uint8_t(cpu_.reg(15) >> (8 * i));
+    buffer[size_t(4 + i)] = uint8_t(error_.number >> (8 * i));
+  }
+  std::copy(t.begin(), t.end(), buffer.begin() + 8);
+  if (!cpu_.write_block(h.buffer, buffer.data(), buffer.size())) return false;
+  cpu_.set_cpsr(cpu::kUsr | 0xC0);
+  cpu_.set_reg(0, h.r0);
+  cpu_.set_reg(15, h.address);
+  return true;
 }
 
 Os::Next Os::fail(uint32_t number, std::string text) {
@@ -259,6 +282,8 @@ void Os::enter(uint32_t address, const std::string& command_line) {
   cpu_.set_reg(14, Workspace::kExitCall);
   cpu_.set_reg(15, address);
   cpu_.write32(Workspace::kExitCall, kSwiExit);
+  cpu_.write32(Workspace::kDefaultErrorHandler, kSwiExit);
+  error_handler_ = {};
   command_line_ = command_line.substr(0, Workspace::kSize - 1);
   cpu_.write_block(Workspace::kCommandLine, command_line_.c_str(), command_line_.size() + 1);
   running_ = true;

@@ -35,10 +35,14 @@ struct Event {
 
 // Where the OS keeps what it hands to programs, in low ARM memory below every load address.
 struct Workspace {
-  static constexpr uint32_t kExitCall = 0x0F0;     // SWI OS_Exit: a program's return address
+  static constexpr uint32_t kExitCall = 0x0F0;  // SWI OS_Exit: a program's return address
+  // The default error handler's address, as OS_ChangeEnvironment reports it: errors sent there
+  // are shown at the supervisor. Its word holds SWI OS_Exit for a program that jumps to it.
+  static constexpr uint32_t kDefaultErrorHandler = 0x0F4;
   static constexpr uint32_t kErrorBlock = 0x100;   // the error an X SWI points R0 at
   static constexpr uint32_t kCommandLine = 0x200;  // OS_GetEnv R0
   static constexpr uint32_t kStartTime = 0x300;    // OS_GetEnv R2: five bytes
+  static constexpr uint32_t kErrorBuffer = 0x400;  // the default handler's error buffer
   static constexpr uint32_t kSize = 256;
 };
 
@@ -84,6 +88,12 @@ class Os {
     std::string text;
     bool escape = false;
   };
+  // Handler 6 of OS_ChangeEnvironment: where errors that no X SWI takes are sent.
+  struct ErrorHandler {
+    uint32_t address = Workspace::kDefaultErrorHandler;
+    uint32_t r0 = 0;
+    uint32_t buffer = Workspace::kErrorBuffer;
+  };
   struct SwiEntry {
     uint32_t number;
     const char* name;
@@ -128,6 +138,7 @@ class Os {
   Task<Next> supervisor();
   Task<Next> swi(uint32_t number);
   Next deliver();
+  bool enter_error_handler();
   bool read_string(uint32_t address, bool control_ends, std::string& out) const;
   Task<Next> swi_writec();
   Task<Next> swi_writes();
@@ -147,6 +158,7 @@ class Os {
   Task<Next> swi_getenv();
   Task<Next> swi_exit();
   Task<Next> swi_generate_error();
+  Task<Next> swi_change_environment();
   void set_carry(bool c);
   void set_overflow(bool v);
 
@@ -168,6 +180,7 @@ class Os {
   uint32_t entry_ = 0;
   std::string command_line_;
   Error error_;
+  ErrorHandler error_handler_;   // the running program's; each program starts with the default
   std::optional<Error> report_;  // for the supervisor to show
 
   // A block transfer open on register 3.

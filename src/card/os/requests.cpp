@@ -4,27 +4,11 @@
 
 #include "card/os/os.h"
 #include "card/os/wait.h"
+#include "card/tube/request_codes.h"
 
 namespace card::os {
-namespace {
 
-// Request codes, as the PC's parser knows them.
-enum Code : uint8_t {
-  RDCHNO = 0x00,
-  CLINO = 0x02,
-  SBYTENO = 0x04,
-  BYTENO = 0x06,
-  WORDNO = 0x08,
-  ARGSNO = 0x0C,
-  BGETNO = 0x0E,
-  BPUTNO = 0x10,
-  FINDNO = 0x12,
-  FILENO = 0x14,
-  GBPBNO = 0x16,
-  EXITNO = 0x18,
-};
-
-}  // namespace
+using namespace card::tube;  // the request codes
 
 Task<void> Os::put_word(uint32_t v) {
   for (int shift = 24; shift >= 0; shift -= 8) co_await put(2, uint8_t(v >> shift));

@@ -9,15 +9,25 @@
 namespace card::os {
 
 const Os::SwiEntry Os::kSwis[] = {
-    {0x00, "OS_WriteC", &Os::swi_writec},     {0x01, "OS_WriteS", &Os::swi_writes},
-    {0x02, "OS_Write0", &Os::swi_write0},     {0x03, "OS_NewLine", &Os::swi_newline},
-    {0x04, "OS_ReadC", &Os::swi_readc},       {0x05, "OS_CLI", &Os::swi_cli},
-    {0x06, "OS_Byte", &Os::swi_byte},         {0x07, "OS_Word", &Os::swi_word},
-    {0x08, "OS_File", &Os::swi_file},         {0x09, "OS_Args", &Os::swi_args},
-    {0x0A, "OS_BGet", &Os::swi_bget},         {0x0B, "OS_BPut", &Os::swi_bput},
-    {0x0C, "OS_GBPB", &Os::swi_gbpb},         {0x0D, "OS_Find", &Os::swi_find},
-    {0x0E, "OS_ReadLine", &Os::swi_readline}, {0x10, "OS_GetEnv", &Os::swi_getenv},
-    {0x11, "OS_Exit", &Os::swi_exit},         {0x2B, "OS_GenerateError", &Os::swi_generate_error},
+    {0x00, "OS_WriteC", &Os::swi_writec},
+    {0x01, "OS_WriteS", &Os::swi_writes},
+    {0x02, "OS_Write0", &Os::swi_write0},
+    {0x03, "OS_NewLine", &Os::swi_newline},
+    {0x04, "OS_ReadC", &Os::swi_readc},
+    {0x05, "OS_CLI", &Os::swi_cli},
+    {0x06, "OS_Byte", &Os::swi_byte},
+    {0x07, "OS_Word", &Os::swi_word},
+    {0x08, "OS_File", &Os::swi_file},
+    {0x09, "OS_Args", &Os::swi_args},
+    {0x0A, "OS_BGet", &Os::swi_bget},
+    {0x0B, "OS_BPut", &Os::swi_bput},
+    {0x0C, "OS_GBPB", &Os::swi_gbpb},
+    {0x0D, "OS_Find", &Os::swi_find},
+    {0x0E, "OS_ReadLine", &Os::swi_readline},
+    {0x10, "OS_GetEnv", &Os::swi_getenv},
+    {0x11, "OS_Exit", &Os::swi_exit},
+    {0x2B, "OS_GenerateError", &Os::swi_generate_error},
+    {0x40, "OS_ChangeEnvironment", &Os::swi_change_environment},
 };
 
 Task<Os::Next> Os::swi(uint32_t number) {
@@ -113,6 +123,20 @@ Task<Os::Next> Os::swi_generate_error() {
     co_return Next::Resume;
   }
   co_return fail(number, text);
+}
+
+// Handler 6, the error handler, is the one handler a program can change: R1 its address, R2
+// the R0 it is entered with, R3 its buffer; 0 keeps a value, and the old values come back.
+Task<Os::Next> Os::swi_change_environment() {
+  constexpr uint32_t kErrorHandlerNumber = 6;
+  if (cpu_.reg(0) != kErrorHandlerNumber) co_return fault(Fault::UnknownHandler, cpu_.reg(0));
+  uint32_t* values[] = {&error_handler_.address, &error_handler_.r0, &error_handler_.buffer};
+  for (int i = 0; i < 3; ++i) {
+    const uint32_t v = cpu_.reg(1 + i);
+    cpu_.set_reg(1 + i, *values[i]);
+    if (v != 0) *values[i] = v;
+  }
+  co_return Next::Resume;
 }
 
 }  // namespace card::os

@@ -33,8 +33,10 @@ int read_parms(Zembrin& z, uint8_t* buf, int count) {
   return rd_parms_reg2(z, buf, count, &received);
 }
 
+// A name too long for its buffer ends the request unanswered, as a time-out does: only the
+// error report lets the waiting coprocessor go, so neither is ever hidden.
 int filing_result(Zembrin& z, int rc) {
-  return z.oscalls.fs_errors_ignored && rc != kTubeTimeout ? 0 : rc;
+  return z.oscalls.fs_errors_ignored && rc != kTubeTimeout && rc != kStringTooLong ? 0 : rc;
 }
 
 int read_char(Zembrin& z) {
@@ -120,7 +122,11 @@ int find(Zembrin& z) {
   r2_monitor(z, "r2_parser( FINDNO )\n");
   const int a = rd_reg2(z);
   if (a < 0) return filing_result(z, a);
-  return filing_result(z, r2_find(z, static_cast<uint8_t>(a)));
+  const int rc = r2_find(z, static_cast<uint8_t>(a));
+  // A close that failed answered nothing; with its error hidden it is answered as done.
+  if (a == 0 && rc != 0 && rc != kTubeTimeout && z.oscalls.fs_errors_ignored)
+    return wr_reg2(z, 0x00);
+  return filing_result(z, rc);
 }
 
 int file(Zembrin& z) {

@@ -62,6 +62,12 @@ bool serve_swis(uint32_t swi, Arm& arm, uint32_t* generated_error) {
       arm.set_reg(0, 'q');
       flags(kC);
       return true;
+    case 0x20040:  // XOS_ChangeEnvironment 6: the old values are R1-R3 + 1
+      EXPECT_EQ(arm.reg(0), 6u);
+      EXPECT_EQ(arm.reg(2), 0u) << "0 keeps the value";
+      for (int n = 1; n <= 3; ++n) arm.set_reg(n, arm.reg(n) + 1);
+      flags(0);
+      return true;
     case 0x2B:  // OS_GenerateError: the error goes to the handler; the program stops here
       *generated_error = arm.reg(0);
       return false;
@@ -82,7 +88,8 @@ TEST(Program, SwiWrappersPassRegistersFlagsAndErrors) {
             "byte 0 130 131 1\n"
             "readline typed 5 0\n"
             "file 1 11 12 13 14\n"
-            "bget q 1\n");
+            "bget q 1\n"
+            "environment 0 9001 1 a001\n");
   EXPECT_FALSE(o.exited);
   EXPECT_EQ(o.last.swi, 0x2Bu) << "os_cli hands its error to OS_GenerateError";
   EXPECT_EQ(generated_error, 0x300u);

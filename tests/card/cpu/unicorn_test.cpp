@@ -6,7 +6,8 @@
 // and the generator avoids the case:
 // - STR or STM of r15 stores the instruction + 12 here (ARM7TDMI, StrongARM); unicorn stores + 8.
 // - A register-specified shift reads r15 as the instruction + 12 here; unicorn reads + 8.
-// - STM with write-back and the base in the list but not lowest stores the new base here.
+// - STM with write-back and the base in the list but not lowest stores the new base here, the
+//   original on unicorn.
 // - Loads into r15 with bit 0 set switch unicorn to Thumb (ARMv5); ARMv4 ignores bits 1-0.
 // - Rd of TST/TEQ/CMP/CMN and Rn of MOV/MVN should be zero: ignored here, refused by unicorn.
 // - Unaligned words and halfwords: ARMv4 rotates a loaded word and aligns stores and halfwords;
@@ -34,10 +35,16 @@ constexpr uint32_t kDataStart = 0x4000, kDataEnd = 0xC000;
 constexpr uint32_t kBase11 = 0x6000, kBase12 = 0xA000;  // r11, r12: the transfers' bases
 constexpr uint32_t kSwiEnd = 0xef000000;
 
+// The privileged modes the streams switch between, all with an SPSR and r13/r14 of their own
+// (FIQ's banked r8-r12 are checked by hand in modes_test.cpp).
+constexpr uint32_t kBankModes[] = {kIrq, kSvc, kAbt, kUnd};
+
 struct Machine {
   std::array<uint32_t, 15> r;
   uint32_t cpsr;
+  std::array<std::array<uint32_t, 3>, 4> banks;  // r13, r14, SPSR of each of kBankModes
   std::vector<uint8_t> data;
+  bool operator==(const Machine&) const = default;
 };
 
 // Registers an instruction may write: r10 (a small index), r11 and r12 (bases) stay put.
@@ -58,7 +65,7 @@ class Generator {
   // One instruction at index i of a stream of n (before the final SWI).
   uint32_t instruction(int i, int n) {
     const uint32_t c = cond() << 28;
-    switch (rng_() % 12) {
+    switch (rng_() % 15) {
       case 0:
       case 1:
       case 2:
@@ -80,6 +87,12 @@ class Generator {
       }
       case 10:  // mrs rd, cpsr; msr cpsr_f, r10 (r10's bits 31-24 are zero)
         return c | (chance(50) ? 0x010F0000 | free_reg() << 12 : 0x0128F00A);
+      case 11:  // msr cpsr_c, #mode: another bank
+        return c | 0x0321F0C0 | kBankModes[rng_() % 4];
+      case 13:  // subs pc, pc, #4: an exception return (CPSR = SPSR) to the next instruction
+        return c | 0x025FF004;
+      case 12:  // mrs rd, spsr; msr spsr_f, #NZCV << 28
+        return c | (chance(50) ? 0x014F0000 | free_reg() << 12 : 0x0368F400 | bits(4) << 4);
       default:  // msr cpsr_f, #NZCV << 28: ARMv5's Q flag (bit 27) stays clear
         return c | 0x0328F400 | bits(4) << 4;
     }
@@ -168,7 +181,9 @@ Machine start_state(Generator& g) {
   m.r[10] = g.bits(4) * 4;  // keeps the bases word-aligned
   m.r[11] = kBase11;
   m.r[12] = kBase12;
-  m.cpsr = g.bits(4) << 28 | 0xD3;
+  m.cpsr = g.bits(4) << 28 | 0xC0 | kBankModes[g.bits(2)];
+  for (auto& bank : m.banks)
+    bank = {g.word(), g.word(), g.bits(4) << 28 | 0xC0 | kBankModes[g.bits(2)]};
   m.data.resize(kDataEnd - kDataStart);
   for (auto& b : m.data) b = static_cast<uint8_t>(g.bits(8));
   return m;
@@ -178,6 +193,12 @@ Machine run_ours(const Machine& start, const std::vector<uint32_t>& code) {
   Arm arm(kRam);
   arm.write_block(kCode, code.data(), code.size() * 4);
   arm.write_block(kDataStart, start.data.data(), start.data.size());
+  for (int b = 0; b < 4; ++b) {
+    arm.set_cpsr(kBankModes[b] | 0xC0);
+    arm.set_reg(13, start.banks[b][0]);
+    arm.set_reg(14, start.banks[b][1]);
+    arm.set_spsr(start.banks[b][2]);
+  }
   arm.set_cpsr(start.cpsr);
   for (int n = 0; n < 15; ++n) arm.set_reg(n, start.r[n]);
   arm.set_reg(15, kCode);
@@ -188,6 +209,10 @@ Machine run_ours(const Machine& start, const std::vector<uint32_t>& code) {
   m.cpsr = arm.cpsr();
   m.data.resize(start.data.size());
   arm.read_block(kDataStart, m.data.data(), m.data.size());
+  for (int b = 0; b < 4; ++b) {
+    arm.set_cpsr(kBankModes[b] | 0xC0);
+    m.banks[b] = {arm.reg(13), arm.reg(14), arm.spsr()};
+  }
   return m;
 }
 
@@ -209,12 +234,14 @@ class Unicorn {
     uc_mem_write(uc_, kCode, code.data(), code.size() * 4);
     uc_ctl_remove_cache(uc_, kCode, kCode + kCodeWords * 4);
     uc_mem_write(uc_, kDataStart, start.data.data(), start.data.size());
-    uint32_t cpsr = start.cpsr;
-    uc_reg_write(uc_, UC_ARM_REG_CPSR, &cpsr);
-    for (int n = 0; n < 15; ++n) {
-      uint32_t v = start.r[n];
-      uc_reg_write(uc_, reg_id(n), &v);
+    for (int b = 0; b < 4; ++b) {
+      write(UC_ARM_REG_CPSR, kBankModes[b] | 0xC0);
+      write(UC_ARM_REG_SP, start.banks[b][0]);
+      write(UC_ARM_REG_LR, start.banks[b][1]);
+      write(UC_ARM_REG_SPSR, start.banks[b][2]);
     }
+    write(UC_ARM_REG_CPSR, start.cpsr);
+    for (int n = 0; n < 15; ++n) write(reg_id(n), start.r[n]);
     const uint32_t end = kCode + 4 * static_cast<uint32_t>(code.size() - 1);
     EXPECT_EQ(uc_emu_start(uc_, kCode, end, 0, 0), UC_ERR_OK);
     Machine m;
@@ -223,13 +250,22 @@ class Unicorn {
     uc_reg_read(uc_, UC_ARM_REG_PC, &pc);
     EXPECT_EQ(pc, end);
     uc_reg_read(uc_, UC_ARM_REG_CPSR, &m.cpsr);
+    m.cpsr &= 0xF00000FF;  // ARMv5's Q flag and the reserved bits are not ARMv4's
     m.data.resize(start.data.size());
     uc_mem_read(uc_, kDataStart, m.data.data(), m.data.size());
+    for (int b = 0; b < 4; ++b) {
+      write(UC_ARM_REG_CPSR, kBankModes[b] | 0xC0);
+      uc_reg_read(uc_, UC_ARM_REG_SP, &m.banks[b][0]);
+      uc_reg_read(uc_, UC_ARM_REG_LR, &m.banks[b][1]);
+      uc_reg_read(uc_, UC_ARM_REG_SPSR, &m.banks[b][2]);
+    }
     return m;
   }
 
  private:
   static constexpr uint32_t kCodeWords = 1024;
+
+  void write(int reg, uint32_t v) { uc_reg_write(uc_, reg, &v); }
 
   static int reg_id(int n) {
     return n == 13 ? UC_ARM_REG_SP : n == 14 ? UC_ARM_REG_LR : UC_ARM_REG_R0 + n;
@@ -243,10 +279,6 @@ std::string listing(const std::vector<uint32_t>& code) {
   s << std::hex;
   for (uint32_t w : code) s << w << ' ';
   return s.str();
-}
-
-bool same(const Machine& a, const Machine& b) {
-  return a.r == b.r && a.cpsr == (b.cpsr & 0xF00000FF) && a.data == b.data;
 }
 
 // The stream cut after n instructions, ended by the SWI.
@@ -266,17 +298,20 @@ void compare_streams(uint32_t seed, int streams, int length,
     const Machine start = start_state(g);
     const Machine ours = run_ours(start, prefix(code, code.size()));
     const Machine reference = unicorn.run(start, prefix(code, code.size()));
-    if (same(ours, reference)) continue;
+    if (ours == reference) continue;
     // Name the first instruction after which the two differ (branches may hide it; then the
     // whole stream is shown).
     size_t n = 1;
     while (n < code.size() &&
-           same(run_ours(start, prefix(code, n)), unicorn.run(start, prefix(code, n))))
+           run_ours(start, prefix(code, n)) == unicorn.run(start, prefix(code, n)))
       ++n;
     SCOPED_TRACE(testing::Message() << "stream " << listing(code) << "\nfirst differs after "
                                     << std::hex << code[n - 1]);
     for (int r = 0; r < 15; ++r) EXPECT_EQ(ours.r[r], reference.r[r]) << "r" << r;
-    EXPECT_EQ(ours.cpsr, reference.cpsr & 0xF00000FF);
+    EXPECT_EQ(ours.cpsr, reference.cpsr);
+    for (int b = 0; b < 4; ++b) {
+      EXPECT_EQ(ours.banks[b], reference.banks[b]) << "r13, r14, SPSR of mode " << kBankModes[b];
+    }
     EXPECT_TRUE(ours.data == reference.data) << "memory differs";
   }
 }

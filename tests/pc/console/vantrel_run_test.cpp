@@ -88,9 +88,12 @@ class TmuxTest : public ::testing::Test {
 };
 
 TEST_F(TmuxTest, PromptAppearsAndTheLastScreenStaysAfterExit) {
+  // The shell records the exit status itself: tmux may mark the pane dead before it has
+  // reaped the process, and then shows no status at all.
+  const std::string status_file = socket_ + ".status";
   ASSERT_EQ(
       tmux("start-server \\; set -g remain-on-exit on \\; new-session -d -s t -x 100 -y 30 '" +
-           kVantrel + " --card none'")
+           kVantrel + " --card none; echo $? >" + status_file + "'")
           .status,
       0);
   ASSERT_TRUE(wait_for("C:\\>")) << last_;
@@ -99,7 +102,7 @@ TEST_F(TmuxTest, PromptAppearsAndTheLastScreenStaysAfterExit) {
   tmux("send-keys -t t EXIT Enter");
   ASSERT_TRUE(wait_for("1", "#{pane_dead}")) << last_;
   // EXIT switches off with the last program's status.
-  EXPECT_TRUE(wait_for("1", "#{pane_dead_status}")) << last_;
+  EXPECT_EQ(run("cat " + status_file).out, "1\n");
   const Result screen = tmux("capture-pane -p -S - -t t");
   EXPECT_NE(screen.out.find("C:\\>NOSUCH"), std::string::npos) << screen.out;
   EXPECT_NE(screen.out.find("Bad command or file name"), std::string::npos) << screen.out;

@@ -8,6 +8,7 @@
 #include "resident/cli/cli.h"
 #include "resident/display/vdu.h"
 #include "resident/filing/filing_fixture.h"
+#include "resident/tube/registers.h"
 #include "resident/tube/tube_state.h"
 
 namespace resident::testing {

@@ -4,11 +4,14 @@
 #include "card/scripted/peer.h"
 #include "resident/filing/filing_calls.h"
 #include "resident/filing/filing_fixture.h"
+#include "resident/support/wire_bytes.h"
 #include "resident/tube/framing.h"
 #include "resident/tube/tube_state.h"
 
 namespace resident {
 namespace {
+
+using testing::be;
 
 using Bytes = std::vector<uint8_t>;
 
@@ -17,12 +20,6 @@ struct FilingTransferTest : testing::FilingFixture {
   void SetUp() override {
     FilingFixture::SetUp();
     pc.machine().ports().map(kDefaultPortBase, 8, &peer);
-  }
-  static Bytes be(std::initializer_list<uint32_t> values) {
-    Bytes out;
-    for (uint32_t v : values)
-      for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<uint8_t>(v >> s));
-    return out;
   }
   static Bytes text(std::string_view s) { return Bytes(s.begin(), s.end()); }
   // OSFILE: the 16-byte block (end, start, exec, load), then the name and the reason.

@@ -5,10 +5,13 @@
 #include "resident/core/armint.h"
 #include "resident/core/frame.h"
 #include "resident/support/peer_fixture.h"
+#include "resident/support/wire_bytes.h"
 #include "resident/tube/registers.h"
 
 namespace resident {
 namespace {
+
+using testing::be;
 
 using V = std::vector<uint8_t>;
 
@@ -30,12 +33,6 @@ struct BlockTest : testing::PeerFixture {
   V card_data;
   int header_bytes = 8;
 
-  static V be(std::initializer_list<uint32_t> values) {
-    V out;
-    for (uint32_t v : values)
-      for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<uint8_t>(v >> s));
-    return out;
-  }
   // The coprocessor's OSFILE: the code, the block (end, start, exec, load), name and reason.
   void osfile(std::initializer_list<uint32_t> block, std::string_view name, uint8_t reason) {
     peer.send(2, {0x14});

@@ -1,0 +1,24 @@
+// The register-2 request codes: the byte that opens every OS call request of the coprocessor.
+#pragma once
+
+#include <cstdint>
+
+namespace card::tube {
+
+enum RequestCode : uint8_t {
+  RDCHNO = 0x00,
+  CLINO = 0x02,
+  SBYTENO = 0x04,
+  BYTENO = 0x06,
+  WORDNO = 0x08,
+  RDLNNO = 0x0A,
+  ARGSNO = 0x0C,
+  BGETNO = 0x0E,
+  BPUTNO = 0x10,
+  FINDNO = 0x12,
+  FILENO = 0x14,
+  GBPBNO = 0x16,
+  EXITNO = 0x18,
+};
+
+}  // namespace card::tube
