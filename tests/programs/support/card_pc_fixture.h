@@ -1,0 +1,109 @@
+// The whole machine as a user runs it: the PC on a virtual clock with the coprocessor card at
+// 300h, C: on a fresh folder whose \ARM\LIBRARY\ holds the coprocessor's programs, and the
+// plain console, whose standard output and echo of the screen's lines the test reads.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "arm/arm.h"
+#include "card/card.h"
+#include "demos/demos.h"
+#include "pc/console/keys.h"
+#include "pc/console/plain_console.h"
+#include "pc/dos/default_drive.h"
+#include "pc/dos/host_drive.h"
+#include "pc/pc.h"
+#include "programs/support/pc_fixture.h"
+#include "resident/core/zembrin_main.h"
+
+namespace programs::testing {
+
+// The plain console with its keys typed one at a time, each only once the PC waits on the
+// keyboard, as a user at the keys would: a program that looks for a key gets the next one,
+// while keys never pile up ahead of it. After the last one the keyboard has no more.
+class TypistConsole : public pc::PlainConsole {
+ public:
+  TypistConsole(std::FILE* out, std::FILE* err) : PlainConsole(Io{-1, out, err}, true) {}
+  void type(const std::string& keys) { keys_ += keys; }
+
+  void poll() override {}
+  bool wait_input(uint64_t /*ns*/) override {
+    if (input_ended()) return false;
+    const pc::Key k = *pc::char_key(static_cast<uint8_t>(keys_[next_++]));
+    bios().keyboard().push(k.scan, k.ch, k.mods);
+    return true;
+  }
+  bool input_ended() override { return next_ == keys_.size(); }
+
+ private:
+  std::string keys_;
+  size_t next_ = 0;
+};
+
+class CardPcFixture : public ::testing::Test {
+ protected:
+  CardPcFixture() {
+    std::string t = (std::filesystem::temp_directory_path() / "vantrel-programs-XXXXXX").string();
+    dir_ = mkdtemp(t.data());
+    EXPECT_TRUE(pc::prepare_default_drive(dir_ / "C", COPRO_LIBRARY_DIR));
+    out_ = open_memstream(&out_bytes_, &out_size_);
+    err_ = std::fopen("/dev/null", "w");
+    auto console = std::make_unique<TypistConsole>(out_, err_);
+    console_ = console.get();
+    auto clock = std::make_unique<pc::VirtualClock>(pc::VirtualClock{}.start_local(), 1000);
+    clock_ = clock.get();
+    pc_ = std::make_unique<pc::Pc>(std::move(clock), std::move(console));
+    pc_->dos().drives().mount(2, std::make_unique<pc::HostDrive>((dir_ / "C").string()));
+    card_.set_activity([this] { pc_->machine().note_activity(); });
+    pc_->machine().ports().map(card::Card::kDefaultBase, 8, &card_);
+  }
+  ~CardPcFixture() override {
+    pc_.reset();
+    std::fclose(out_);
+    std::fclose(err_);
+    std::free(out_bytes_);
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+
+  // Keys for the programs to come, typed in order as they look for them.
+  void type(const std::string& keys) { console_->type(keys); }
+
+  // Runs the program; what it printed or drew on the screen from its start on. A PC switched
+  // off because the program waited for a key that can never come ends the run with status -1.
+  Outcome run(const pc::ProgramSpec& spec, const std::string& tail = "") {
+    std::fflush(out_);
+    const size_t from = out_size_;
+    int status = -1;
+    try {
+      status = pc_->run(spec, tail);
+    } catch (const pc::PowerOff&) {
+    }
+    std::fflush(out_);
+    return {status, std::string(out_bytes_ + from, out_size_ - from)};
+  }
+
+  // How far the virtual clock moves at every safe point (a port access, a BIOS or DOS call).
+  void set_clock_step(uint64_t ns) { clock_->set_step(ns); }
+
+  // The resident loaded, as the user would with ZEMBRIN.
+  void load_zembrin() { ASSERT_EQ(run(resident::zembrin_program()).status, 0); }
+
+ private:
+  std::filesystem::path dir_;
+  char* out_bytes_ = nullptr;
+  size_t out_size_ = 0;
+  std::FILE* out_ = nullptr;
+  std::FILE* err_ = nullptr;
+  card::Card card_;
+  TypistConsole* console_ = nullptr;
+  pc::VirtualClock* clock_ = nullptr;
+  std::unique_ptr<pc::Pc> pc_;
+};
+
+}  // namespace programs::testing
