@@ -3,7 +3,9 @@
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build build-asan build-bench run test test-fast test-asan bench clean
+FUZZ_SECONDS ?= 60
+
+.PHONY: all deps build build-asan build-bench build-fuzz run test test-fast test-asan bench fuzz clean
 
 all: build
 
@@ -22,6 +24,12 @@ build-bench: deps
 	@cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
 	@cmake --build build-bench -j $(JOBS)
 
+# The libFuzzer programs, built by clang with ASan and UBSan.
+build-fuzz: deps
+	@cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+		-DCMAKE_CXX_COMPILER=clang++ -DVANTREL_FUZZ=ON $(CMAKE_FLAGS) >/dev/null
+	@cmake --build build-fuzz -j $(JOBS) --target fuzz_programs
+
 run: build
 	@build/vantrel
 
@@ -36,5 +44,9 @@ test: test-fast test-asan
 bench: build-bench
 	@scripts/bench.sh build-bench
 
+# Each fuzz target for FUZZ_SECONDS; a crash stops with its input saved.
+fuzz: build-fuzz
+	@scripts/fuzz.sh build-fuzz $(FUZZ_SECONDS)
+
 clean:
-	rm -rf build build-asan build-bench
+	rm -rf build build-asan build-bench build-fuzz

@@ -143,10 +143,9 @@ void os_bput(int byte, int handle) {
 os_error* xos_gbpb(int reason, int handle, unsigned regs[3], int* incomplete) {
   swi_block b = {{(unsigned)reason, (unsigned)handle, regs[0], regs[1], regs[2]}, 0};
   os_error* e = swi_GBPB(&b);
-  if (e) return e;
   for (int i = 0; i < 3; ++i) regs[i] = b.r[2 + i];
   put_carry(incomplete, &b);
-  return 0;
+  return e;
 }
 void os_gbpb(int reason, int handle, unsigned regs[3], int* incomplete) {
   raise(xos_gbpb(reason, handle, regs, incomplete));

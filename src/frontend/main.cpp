@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
   if (!attach_host(machine, opt)) return 2;
   frontend::register_programs(machine);
 
-  card::Card card;
+  card::Card card(size_t{opt.card_memory_mib} << 20);
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> trace_file(nullptr, std::fclose);
   if (!opt.trace.empty()) {
     trace_file.reset(std::fopen(opt.trace.c_str(), "w"));

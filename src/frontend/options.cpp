@@ -59,6 +59,9 @@ bool parse_options(int argc, char** argv, Options& out, int& exit_status) {
           return "the card's base is 300 to 3C0 (hexadecimal) in steps of 8, or none";
         return "";
       });
+  app.add_option("--card-memory", out.card_memory_mib,
+                 "The coprocessor card's memory in MiB (1 to 64; 4 as the card is shipped)")
+      ->check(CLI::Range(1u, 64u));
   std::vector<std::string> drives;
   app.add_option("--drive", drives,
                  "Map a drive letter to a host folder, as C=DIR (repeatable, letters A to Z). "

@@ -69,7 +69,8 @@ os_error* xos_bget(int handle, int* byte, int* eof);
 void os_bget(int handle, int* byte, int* eof);
 os_error* xos_bput(int byte, int handle);
 void os_bput(int byte, int handle);
-/* regs: R2 address, R3 count, R4 pointer, in and out; *incomplete: the C flag. */
+/* regs: R2 address, R3 count, R4 pointer, in and out; *incomplete: the C flag. They are set
+ * even with an error: a transfer cut short by the end of the file says how far it got. */
 os_error* xos_gbpb(int reason, int handle, unsigned regs[3], int* incomplete);
 void os_gbpb(int reason, int handle, unsigned regs[3], int* incomplete);
 /* reason 40h, 80h, C0h: open name, *handle gets the handle (0: not found). */

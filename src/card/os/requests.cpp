@@ -247,11 +247,13 @@ Task<Os::Next> Os::swi_gbpb() {
   co_await get(2);  // the handle, unchanged
   const uint8_t carry = co_await get(2);
   co_await get(2);
-  co_await settle();
+  // Set before the PC can raise an error for the request (a read cut short by the end of the
+  // file), so that the program learns how much was moved all the same.
   cpu_.set_reg(2, address);
   cpu_.set_reg(3, count);
   cpu_.set_reg(4, pointer);
   set_carry(carry & 0x80);
+  co_await settle();
   co_return Next::Resume;
 }
 

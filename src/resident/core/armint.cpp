@@ -126,12 +126,6 @@ void armint_recv(Zembrin& z, Frame& f) {
   f.set(kFrameAx, r != 0 ? kArmBlockFailed : kArmOk);
 }
 
-// Functions whose work is not served by this resident build: refused with their failure
-// codes.
-void armint_exec_refused(Zembrin& /*z*/, Frame& f) {
-  f.set(kFrameAx, kArmExecFailed);
-}
-
 constexpr ClientFunction kFunctions[client::kClientFunctions] = {
     armint_zembrin,       // 0  ZEMBRIN
     armint_world,         // 1  ARMWORLD
@@ -143,7 +137,7 @@ constexpr ClientFunction kFunctions[client::kClientFunctions] = {
     armint_run,           // 7  ARMRUN
     armint_serve,         // 8  ARMSERVE
     armint_poll,          // 9  ARMPOLL
-    armint_exec_refused,  // 10 ARMEXEC
+    armint_exec,          // 10 ARMEXEC
     armint_rdch,          // 11 ARMRDCH
     armint_wrch,          // 12 ARMWRCH
     armint_send,          // 13 ARMSEND

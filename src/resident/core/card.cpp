@@ -21,6 +21,7 @@ constexpr uint16_t kArmregBytes = 16;
 constexpr int kFirstOutputRounds = 4;
 constexpr int kFirstOutputReads = 3000;
 constexpr uint16_t kBiosTicks = 0x006C;
+constexpr int kLongestBanner = 1024;
 
 bool valid_base(uint32_t base) {
   return base >= 0x300 && base <= 0x3C0 && (base & 7) == 0;
@@ -51,9 +52,10 @@ int armreg_base(Zembrin& z, uint32_t& base) {
   uint16_t handle = 0;
   if (adfs_open(z, "ARMREG.DAT", kModeRead, handle) != 0) return 0;
   uint16_t got = 0;
-  const int r = adfs_read(z, handle, layout::kIoBuffer, kArmregBytes, got);
+  // A file shorter than the bytes asked for is a short read, and fine.
+  adfs_read(z, handle, layout::kIoBuffer, kArmregBytes, got);
   adfs_close(z, handle);
-  if (r != 0 || got == 0) {
+  if (got == 0 || got > kArmregBytes) {
     z.pc.printf(kStderr, "%s: Read of ARMREG.DAT failed.\n", kLabel);
     return -1;
   }
@@ -71,13 +73,15 @@ int armreg_base(Zembrin& z, uint32_t& base) {
   return 0;
 }
 
+// A banner that never ends (an open bus reads FFh for ever) is no answer.
 int read_banner(Zembrin& z, bool show) {
-  for (;;) {
+  for (int n = 0; n < kLongestBanner; ++n) {
     const int c = rd_reg1(z);
     if (c < 0) return kTubeTimeout;
     if (c == 0) return 0;
     if (show) z.pc.printf(kStdout, "%c", c);
   }
+  return kTubeTimeout;
 }
 
 int banner_reset(Zembrin& z, int break_type, bool show) {

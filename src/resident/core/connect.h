@@ -19,6 +19,8 @@ void armint_type(Zembrin& z, Frame& f);
 void armint_keys(Zembrin& z, Frame& f);
 void armint_run(Zembrin& z, Frame& f);
 void armint_serve(Zembrin& z, Frame& f);
+// Client function 10: a command line run on a freshly reset coprocessor.
+void armint_exec(Zembrin& z, Frame& f);
 
 void connect_loop(Zembrin& z, int function, uint16_t seg, uint16_t off);
 void connected_step(Zembrin& z);

@@ -29,7 +29,10 @@ constexpr uint16_t kFileByte = 0x0524;
 // Free for further static buffers of the subsystems: add named constants here.
 // The byte the printer and serial handles read and write.
 constexpr uint16_t kDeviceByte = 0x0526;
-constexpr uint16_t kStaticFree = 0x0528;
+// A message's spool copy on its way to the spool file.
+constexpr uint16_t kSpoolText = 0x0528;
+constexpr uint16_t kSpoolTextSize = 0x0200;
+constexpr uint16_t kStaticFree = 0x0728;
 constexpr uint16_t kStaticEnd = 0x1000;
 // `m_malloc_space`: the private heap.
 constexpr uint16_t kHeap = 0x1000;

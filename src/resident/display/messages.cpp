@@ -3,8 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "resident/core/layout.h"
 #include "resident/core/zembrin.h"
 #include "resident/display/vdu.h"
+#include "resident/filing/open_files.h"
 
 namespace resident {
 
@@ -20,12 +22,20 @@ void vformat(char (&buf)[kMessageBuffer], size_t at, const char* fmt, va_list ap
   std::vsnprintf(buf + at, sizeof buf - at, fmt, ap);
 }
 
-// The spool copy of a message printed in standard I/O mode, written through the filing
-// layer. Without a file to take it the spool ends, as after a failed write.
+// The spool copy of a message printed in standard I/O mode, line ends and all. A failed
+// write ends the spool without a word.
 void spool_text(Zembrin& z, const char* text) {
-  if (z.output.spool_handle == 0 || (z.output.output_stream & kNoSpool) != 0) return;
-  if (*text == '\0') return;
-  z.output.spool_handle = 0;
+  Output& o = z.output;
+  if (o.spool_handle == 0 || (o.output_stream & kNoSpool) != 0) return;
+  const size_t n = std::strlen(text);
+  if (n == 0) return;
+  z.pc.copy_in(layout::kSpoolText, text, n);
+  uint16_t done = 0;
+  if (adfs_write(z, o.spool_handle, layout::kSpoolText, static_cast<uint16_t>(n), done) == 0 &&
+      done == n)
+    return;
+  adfs_close(z, o.spool_handle);
+  o.spool_handle = 0;
 }
 
 void print_text(Zembrin& z, uint16_t handle, const char* text) {

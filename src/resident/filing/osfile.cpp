@@ -121,8 +121,8 @@ int osfile(Zembrin& z, uint8_t a, const char* name, uint32_t& load, uint32_t& ex
       uint32_t length = 0, l = 0, e = 0;
       if (const int rc = with_file(z, name, kModeRead,
                                    [&](uint16_t h) {
-                                     const int rc = adfs_len(z, h, length);
-                                     return rc != 0 ? rc : adfs_get_load_exec(z, h, l, e);
+                                     const int r = adfs_len(z, h, length);
+                                     return r != 0 ? r : adfs_get_load_exec(z, h, l, e);
                                    });
           rc != 0)
         return rc;
@@ -144,8 +144,8 @@ int osfile(Zembrin& z, uint8_t a, const char* name, uint32_t& load, uint32_t& ex
                                        [&](uint16_t h) {
                                          if (length == 0) return 0;
                                          uint32_t at = 0;
-                                         const int rc = adfs_lseek(z, h, length - 1, 0, at);
-                                         return rc != 0 ? rc : adfs_bput(z, h, 0);
+                                         const int r = adfs_lseek(z, h, length - 1, 0, at);
+                                         return r != 0 ? r : adfs_bput(z, h, 0);
                                        });
           rc != 0)
         return rc;
@@ -156,10 +156,10 @@ int osfile(Zembrin& z, uint8_t a, const char* name, uint32_t& load, uint32_t& ex
       uint32_t length = 0, l = 0, e = 0;
       if (const int rc = with_file(z, name, kModeRead,
                                    [&](uint16_t h) {
-                                     int rc = adfs_get_load_exec(z, h, l, e);
-                                     if (rc == 0) rc = adfs_len(z, h, length);
+                                     int r = adfs_get_load_exec(z, h, l, e);
+                                     if (r == 0) r = adfs_len(z, h, length);
                                      const uint32_t to = (exec & 0xFF) == 0 ? load : l;
-                                     return rc != 0 ? rc : wraf_tube(z, h, 0, length, to);
+                                     return r != 0 ? r : wraf_tube(z, h, 0, length, to);
                                    });
           rc != 0)
         return rc;

@@ -35,7 +35,8 @@ int blktrans(Zembrin& z, uint32_t* count, int wait, int direction, uint16_t seg,
              uint32_t length);
 
 // PC memory at seg:off into coprocessor memory at `address`, and back: at most 65,536 bytes
-// and never past the end of the segment. 0; -533 or -534 when the link is not idle; -1 for a
+// and never past the end of the segment; a count of 0 opens and releases a transfer that
+// carries nothing. 0; -533 or -534 when the link is not idle; -1 for a
 // block that does not fit its segment (nothing is sent); -526 when the card stopped answering,
 // which leaves the link failed.
 int asy_blk_read(Zembrin& z, uint16_t seg, uint16_t off, uint32_t count, uint32_t address);

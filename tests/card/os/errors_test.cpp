@@ -62,6 +62,21 @@ TEST_F(CardErrors, AnErrorInPlaceOfAReplyEndsTheRequest) {
   EXPECT_TRUE(card.cpu().reg(4) & 0x10000000u);  // V after the SWI
 }
 
+TEST_F(CardErrors, AnOsgbpbCutShortKeepsItsCountsWithTheError) {
+  run({mov(0, 3), mov(1, 5), mov(2, 0x9000), mov(3, 100), mov(4, 0), swi(kX | 0x0C), mrs(5),
+       swi(0x11)});
+  expect_request({0x16, 0, 0, 0, 0, 0, 0, 0, 100, 0, 0, 0x90, 0, 5, 3});
+  reply({0, 0, 0, 40, 0, 0, 0, 60, 0, 0, 0x90, 40, 5, 0x80, 0});
+  host.error(0xDF, "EOF");
+  ASSERT_EQ(host.next_request(), 0x18);
+  const cpu::Arm& a = card.cpu();
+  EXPECT_TRUE(a.reg(5) & 0x10000000u);  // V after the SWI
+  EXPECT_TRUE(a.reg(5) & 0x20000000u);  // and C: cut short
+  EXPECT_EQ(a.reg(2), 0x9028u);
+  EXPECT_EQ(a.reg(3), 60u);
+  EXPECT_EQ(a.reg(4), 40u);
+}
+
 TEST_F(CardErrors, AnErrorWhileTheProgramComputesGoesToTheHandler) {
   run({0xEAFFFFFEu});  // B . : runs until interrupted
   host.collect(10);

@@ -1,0 +1,268 @@
+// The whole system's speed: coprocessor programs run by `vantrel` (boot, ZEMBRIN, ARM -X).
+// Each measure is the difference between a run doing the work and one doing everything else,
+// beside the host doing the same work natively. Ends with one table of figures and goals.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "card/cpu/arm.h"
+#include "card/cpu/program_host.h"
+#include "results_table.h"
+#include "vantrel_run.h"
+
+extern "C" {
+#include "dhry.h"
+}
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using bench::RunResult;
+
+constexpr uint32_t kFileBytes = 16u << 20;
+constexpr unsigned kOsCalls = 1000000;
+constexpr unsigned kTextBytes = 10000000;
+constexpr long kCardDhrystones = 1000000;
+constexpr long kNativeDhrystones = 20000000;
+constexpr const char* kCardMemory = "32";
+
+bench::Results results;
+
+// BENCH.AXE's byte pattern.
+uint8_t pattern(uint32_t i) {
+  return uint8_t(i * 7 + (i >> 8));
+}
+
+// What BENCH.AXE prints after moving n bytes of the pattern.
+std::string sum_line(const char* verb, uint32_t n) {
+  uint32_t sum = 0;
+  for (uint32_t i = 0; i < n; ++i) sum += pattern(i);
+  return std::string(verb) + " " + std::to_string(n) + " sum " + std::to_string(sum);
+}
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// A home folder and a C: drive holding the benchmark programs in C:\ARM\LIBRARY\ (the
+// Dhrystone one under a DOS name of eight letters).
+class Sandbox {
+ public:
+  Sandbox() {
+    fs::create_directories(home());
+    fs::create_directories(drive() / "ARM" / "LIBRARY");
+    fs::copy_file(BENCH_BINARY, drive() / "ARM" / "LIBRARY" / "BENCH.AXE");
+    fs::copy_file(DHRYBENCH_BINARY, drive() / "ARM" / "LIBRARY" / "DHRYBNCH.AXE");
+  }
+
+  fs::path home() const { return root_.path() / "HOME"; }
+  fs::path drive() const { return root_.path() / "C"; }
+
+  // Boots, loads ZEMBRIN and runs the command lines; the options go before them.
+  RunResult run(const std::vector<std::string>& lines, std::vector<std::string> options) const {
+    options.insert(options.end(), {"--plain", "--drive", "C=" + drive().string(), "-c", "ZEMBRIN"});
+    for (const std::string& line : lines) options.insert(options.end(), {"-c", line});
+    return bench::run_vantrel(VANTREL_BINARY, options, home());
+  }
+
+  void write_pattern_file(const std::string& name) const {
+    std::vector<char> data(kFileBytes);
+    for (uint32_t i = 0; i < kFileBytes; ++i) data[i] = char(pattern(i));
+    std::ofstream(drive() / name, std::ios::binary)
+        .write(data.data(), std::streamsize(data.size()));
+  }
+
+ private:
+  bench::TempFolder root_;
+};
+
+// Runs `ARM -X base` and `ARM -X work` on a card with room for the file measures, and gives
+// the time the work took beyond the base, or fails the benchmark when the work's output lacks
+// `expected`.
+bool work_seconds(benchmark::State& state, const Sandbox& box, const std::string& base,
+                  const std::string& work, const std::string& expected, double& seconds,
+                  std::vector<std::string> options) {
+  options.insert(options.end(), {"--card-memory", kCardMemory});
+  const RunResult b = box.run({"ARM -X " + base}, options);
+  const RunResult w = box.run({"ARM -X " + work}, options);
+  if (b.status != 0 || w.status != 0 || w.output.find(expected) == std::string::npos) {
+    state.SkipWithError(
+        ("ARM -X " + work + " did not print " + expected + ":\n" + w.output).c_str());
+    return false;
+  }
+  seconds = w.seconds - b.seconds;
+  return true;
+}
+
+// Runs every iteration with `once`, which gives the seconds one piece of work took, or a
+// negative value once it has failed the benchmark; records the units of work a second.
+template <class Once>
+void record_rate(benchmark::State& state, double units, const char* key, Once once) {
+  double total = 0;
+  for (auto _ : state) {
+    const double s = once();
+    if (s < 0) return;
+    state.SetIterationTime(std::max(s, 1e-9));
+    total += s;
+  }
+  results.set(key, units * double(state.iterations()) / total);
+}
+
+// The seconds the host takes for work().
+template <class Work>
+double host_seconds(Work work) {
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  benchmark::ClobberMemory();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The rate of the work that `ARM -X work` does beyond `ARM -X base`.
+void measure_rate(benchmark::State& state, const Sandbox& box, const std::string& base,
+                  const std::string& work, const std::string& expected, double units,
+                  const char* key, const std::vector<std::string>& options = {}) {
+  record_rate(state, units, key, [&] {
+    double s = 0;
+    return work_seconds(state, box, base, work, expected, s, options) ? s : -1;
+  });
+}
+
+void BM_FileLoad(benchmark::State& state) {
+  Sandbox box;
+  box.write_pattern_file("BLOB");
+  measure_rate(state, box, "BENCH SUM " + std::to_string(kFileBytes), "BENCH LOAD BLOB",
+               sum_line("loaded", kFileBytes), kFileBytes, "load");
+}
+
+void BM_FileSave(benchmark::State& state) {
+  Sandbox box;
+  const std::string n = std::to_string(kFileBytes);
+  measure_rate(state, box, "BENCH FILL " + n, "BENCH SAVE BLOB " + n, sum_line("saved", kFileBytes),
+               kFileBytes, "save");
+  const std::string saved = read_file(box.drive() / "BLOB");
+  bool same = saved.size() == kFileBytes;
+  for (uint32_t i = 0; same && i < kFileBytes; ++i) same = uint8_t(saved[i]) == pattern(i);
+  if (!same) state.SkipWithError("the saved file differs from the ARM's memory");
+}
+
+void BM_OsByte(benchmark::State& state) {
+  Sandbox box;
+  measure_rate(state, box, "BENCH BYTE 0", "BENCH BYTE " + std::to_string(kOsCalls),
+               "made " + std::to_string(kOsCalls) + " calls", kOsCalls, "osbyte");
+}
+
+// Without the console's echo the text ends in video memory only; the screen dump at power off
+// shows that the last line arrived.
+void BM_Text(benchmark::State& state) {
+  Sandbox box;
+  const fs::path dump = box.home() / "screen.txt";
+  const std::vector<std::string> options = {"--no-echo", "--screen-dump", dump.string()};
+  measure_rate(state, box, "BENCH TEXT 0", "BENCH TEXT " + std::to_string(kTextBytes), "",
+               kTextBytes, "text", options);
+  char last[16];
+  std::snprintf(last, sizeof last, "%010u....", kTextBytes / 80);
+  if (read_file(dump).find(last) == std::string::npos)
+    state.SkipWithError("the last line of text is not on the screen");
+}
+
+// The instructions one Dhrystone takes on the ARM, counted on a bare core.
+double instructions_per_dhrystone() {
+  uint64_t executed[2] = {};
+  const long runs[2] = {1000, 2000};
+  for (int i = 0; i < 2; ++i) {
+    card::cpu::Arm arm;
+    card::cpu::test::ProgramHost host(arm, "DHRYBENCH " + std::to_string(runs[i]));
+    if (!host.load(DHRYBENCH_BINARY, DHRYBENCH_LOAD)) return 0;
+    executed[i] = host.run(uint64_t{1} << 40).executed;
+  }
+  return double(executed[1] - executed[0]) / double(runs[1] - runs[0]);
+}
+
+void BM_DhrystoneCard(benchmark::State& state) {
+  Sandbox box;
+  measure_rate(state, box, "DHRYBNCH 0", "DHRYBNCH " + std::to_string(kCardDhrystones), "Int_Glob",
+               double(kCardDhrystones), "dhry");
+  const double* rate = results.find("dhry");
+  if (const double per = instructions_per_dhrystone(); rate && per > 0)
+    results.set("mips", per * *rate);
+}
+
+void BM_DhrystoneNative(benchmark::State& state) {
+  record_rate(state, double(kNativeDhrystones), "dhry_native",
+              [] { return host_seconds([] { dhry_loop(kNativeDhrystones); }); });
+}
+
+void BM_HostRead(benchmark::State& state) {
+  Sandbox box;
+  box.write_pattern_file("BLOB");
+  const fs::path path = box.drive() / "BLOB";
+  std::vector<char> buffer(kFileBytes), memory(kFileBytes);
+  record_rate(state, kFileBytes, "host_read", [&] {
+    return host_seconds([&] {
+      std::ifstream(path, std::ios::binary).read(buffer.data(), std::streamsize(buffer.size()));
+      std::memcpy(memory.data(), buffer.data(), buffer.size());
+    });
+  });
+}
+
+void BM_HostWrite(benchmark::State& state) {
+  Sandbox box;
+  const fs::path path = box.drive() / "BLOB";
+  const std::vector<char> data(kFileBytes, 0x5A);
+  record_rate(state, kFileBytes, "host_write", [&] {
+    return host_seconds([&] {
+      std::ofstream(path, std::ios::binary | std::ios::trunc)
+          .write(data.data(), std::streamsize(data.size()));
+    });
+  });
+}
+
+// Boot, ZEMBRIN and ARM until the coprocessor's prompt waits for a key, with the card as it is
+// shipped; the input is empty, so the PC switches itself off there.
+void BM_Start(benchmark::State& state) {
+  Sandbox box;
+  double total = 0;
+  long peak = 0;
+  for (auto _ : state) {
+    const RunResult r = box.run({"ARM"}, {});
+    if (r.status != 0 || r.output.find("\n*") == std::string::npos) {
+      state.SkipWithError(("no prompt:\n" + r.output).c_str());
+      return;
+    }
+    state.SetIterationTime(r.seconds);
+    total += r.seconds;
+    peak = std::max(peak, r.peak_bytes);
+  }
+  results.set("start", total / double(state.iterations()));
+  results.set("start_peak", double(peak));
+}
+
+BENCHMARK(BM_HostRead)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FileLoad)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HostWrite)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FileSave)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OsByte)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Text)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DhrystoneNative)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DhrystoneCard)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Start)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  results.print();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,33 @@
+// The fuzz targets: each takes one arbitrary input and must neither crash, hang nor break
+// what it guards. libFuzzer runs each alone (`make fuzz`); the normal test run replays the
+// inputs kept in fuzz/regressions/<name>/.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace fuzz {
+
+using Target = void (*)(const uint8_t* data, size_t size);
+
+void fuzz_r2_parser(const uint8_t* data, size_t size);
+void fuzz_names(const uint8_t* data, size_t size);
+void fuzz_cli(const uint8_t* data, size_t size);
+void fuzz_vdu(const uint8_t* data, size_t size);
+void fuzz_key_decoder(const uint8_t* data, size_t size);
+void fuzz_heap(const uint8_t* data, size_t size);
+
+struct Entry {
+  const char* name;
+  Target fn;
+};
+
+inline constexpr Entry kTargets[] = {
+    {"r2_parser", fuzz_r2_parser},     {"names", fuzz_names}, {"cli", fuzz_cli}, {"vdu", fuzz_vdu},
+    {"key_decoder", fuzz_key_decoder}, {"heap", fuzz_heap},
+};
+
+// A broken promise of a target: reported as a crash, so that libFuzzer keeps the input.
+[[noreturn]] void broken(const char* what);
+
+}  // namespace fuzz
