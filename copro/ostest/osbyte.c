@@ -37,10 +37,14 @@ static void fixed_answers(void) {
     snprintf(what, sizeof what, "%d with X=%d Y=%d answers X=%d Y=%d", fixed[i].a, fixed[i].x,
              fixed[i].y, fixed[i].x_out, fixed[i].y_out);
     os_error* e = xos_byte(fixed[i].a, fixed[i].x, fixed[i].y, &x, &y, &carry);
-    if (!ot_ok(e, what)) continue;
     /* Below 80h only X comes back; Y is the caller's. */
-    ot_eq((unsigned)x, (unsigned)fixed[i].x_out, what);
-    if (fixed[i].a >= 0x80) ot_eq((unsigned)y, (unsigned)fixed[i].y_out, what);
+    const int wide = fixed[i].a >= 0x80;
+    if (e)
+      ot_ok(e, what);
+    else
+      ot_eq(wide ? (unsigned)(x << 8 | y) : (unsigned)x,
+            wide ? (unsigned)(fixed[i].x_out << 8 | fixed[i].y_out) : (unsigned)fixed[i].x_out,
+            what);
   }
   /* Reading a soft-key group rewrites its Tab entry: put the Tab key back. */
   xos_byte(219, 9, 0, 0, 0, 0);

@@ -31,6 +31,18 @@ static void lookup(void) {
   ot_ok(xos_cli("LIB"), "LIB shows the library path");
 }
 
+static void system_commands(void) {
+  ot_ok(xos_cli("VDU 7"), "VDU 7");
+  ot_pc_error(xos_cli("VDU 7 300"), ERR_SYNTAX, "Syntax", "VDU with a code above 255");
+  ot_ok(xos_cli("MONITOR"), "MONITOR shows the switches");
+  ot_pc_error(xos_cli("MONITOR R2"), ERR_SYNTAX, "Syntax", "MONITOR R2 without ON or OFF");
+  ot_ok(xos_cli("MODE"), "MODE shows the PC's video mode");
+  ot_pc_error(xos_cli("MODE x"), ERR_SYNTAX, "Syntax", "MODE x");
+  ot_ok(xos_cli("FSSTATE"), "FSSTATE");
+  ot_ok(xos_cli("CMDS"), "CMDS");
+  ot_pc_error(xos_cli("CLS x"), ERR_SYNTAX, "Syntax", "CLS with an argument");
+}
+
 static void files(void) {
   for (int i = 0; i < 32; ++i) block[i] = (unsigned char)(0xC0 + i);
   char line[80];
@@ -87,7 +99,7 @@ static void names_and_errors(void) {
 static void exec_and_spool(void) {
   int h = 0;
   xos_find(0x80, "OTEXEC", &h);
-  for (const char* p = "xyz"; *p; ++p) xos_bput(*p, h);
+  for (const char* p = "xyzline\r"; *p; ++p) xos_bput(*p, h);
   xos_find_close(h);
   ot_ok(xos_cli("EXEC OTEXEC"), "EXEC");
   int x = 0;
@@ -100,9 +112,20 @@ static void exec_and_spool(void) {
     got[i] = (char)c;
   }
   ot_str(got, "xyz", "OS_ReadC reads the exec file first");
+  char line[16] = {0};
+  int length = 0, escape = 0;
+  ot_ok(xos_readline(line, sizeof line, 32, 126, &length, &escape),
+        "OS_ReadLine from the exec file");
+  line[length] = 0;
+  ot_str(line, "line", "OS_ReadLine reads the exec file's line");
   xos_byte(119, 0, 0, 0, 0, 0);
   xos_byte(198, 0, 0xFF, &x, 0, 0);
   ot_eq((unsigned)x, 0, "OSBYTE 119 closes the exec file");
+  xos_cli("EXEC OTEXEC");
+  xos_byte(125, 0, 0, 0, 0, 0);
+  xos_byte(126, 0, 0, 0, 0, 0);
+  xos_byte(198, 0, 0xFF, &x, 0, 0);
+  ot_eq((unsigned)x, 0, "acknowledging an escape closes the exec file");
   ot_pc_error(xos_cli("EXEC"), ERR_SYNTAX, "Syntax", "EXEC without a name");
 
   os_error* on = xos_cli("SPOOL OTSPOOL");
@@ -126,6 +149,7 @@ static void exec_and_spool(void) {
 
 void test_oscli(void) {
   lookup();
+  system_commands();
   files();
   names_and_errors();
   exec_and_spool();

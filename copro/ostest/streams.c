@@ -88,6 +88,18 @@ static void modes(void) {
   ot_pc_error(xos_find(0x40, "ABCDEFGHI", &h), ERR_BAD_NAME, "Bad name", "40h of a name too long");
   ot_ok(xos_find_close(0), "OSFIND 0 of handle 0 closes every file");
   ot_pc_error(xos_bput('x', u), ERR_CANT_WRITE, "Can't write", "OSBPUT after closing every file");
+  unsigned regs5[4] = {0};
+  int type = 0;
+  xos_file(7, "OTTRUNC", regs5, &type);
+  regs5[2] = 0;
+  regs5[3] = 30;
+  xos_file(7, "OTTRUNC", regs5, &type);
+  h = open_file(0x80, "OTTRUNC");
+  unsigned extent = 99;
+  xos_args(2, h, &extent, 0);
+  ot_eq(extent, 0, "80h of an existing file empties it");
+  xos_find_close(h);
+  remove_file("OTTRUNC");
 }
 
 static void handles(void) {

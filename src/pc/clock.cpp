@@ -19,7 +19,13 @@ HostClock::HostClock() : origin_ns_(steady_ns()) {
 }
 
 uint64_t HostClock::now_ns() {
-  return steady_ns() - origin_ns_;
+  last_ns_ = steady_ns() - origin_ns_;
+  unread_ = 0;
+  return last_ns_;
+}
+
+uint64_t HostClock::safe_point_ns() {
+  return ++unread_ >= kSafePointsPerRead ? now_ns() : last_ns_;
 }
 
 void HostClock::idle(uint64_t ns) {

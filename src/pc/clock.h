@@ -16,20 +16,30 @@ class Clock {
   virtual std::tm start_local() = 0;
   // Called at every safe point of the machine (port access, BIOS and DOS calls).
   virtual void on_safe_point() {}
+  // The time as a safe point sees it, to tell whether a tick is due. A clock whose reads
+  // cost more than a safe point may answer with a recent reading.
+  virtual uint64_t safe_point_ns() { return now_ns(); }
   // The machine has nothing to do until `ns` from now at the latest (waiting for a key
   // or a tick). A host clock may sleep; a virtual clock moves on.
   virtual void idle(uint64_t ns) = 0;
 };
 
+// Safe points read the host's clock afresh only every kSafePointsPerRead of them (and after
+// any other read): a read costs more than most safe points, and ticks come 55 ms apart.
 class HostClock final : public Clock {
  public:
+  static constexpr unsigned kSafePointsPerRead = 32;
+
   HostClock();
   uint64_t now_ns() override;
+  uint64_t safe_point_ns() override;
   std::tm start_local() override { return start_; }
   void idle(uint64_t ns) override;
 
  private:
   uint64_t origin_ns_;
+  uint64_t last_ns_ = 0;
+  unsigned unread_ = 0;  // safe points since the last read
   std::tm start_{};
 };
 

@@ -68,6 +68,16 @@ void Machine::call_far(FarPtr target, Regs& r) {
   enter(it->second, r);
 }
 
+namespace {
+
+// The first nanosecond at which tick n is due.
+uint64_t tick_ns(uint64_t n) {
+  const unsigned __int128 scaled = static_cast<unsigned __int128>(n) * 65536ull * 1000000000ull;
+  return static_cast<uint64_t>((scaled + Machine::kPitHz - 1) / Machine::kPitHz);
+}
+
+}  // namespace
+
 uint64_t Machine::ticks_due() {
   // ticks = t * 1193182 / 65536 / 1e9, kept exact in 128-bit arithmetic.
   const unsigned __int128 t = clock_->now_ns();
@@ -75,15 +85,21 @@ uint64_t Machine::ticks_due() {
 }
 
 uint64_t Machine::ns_to_next_tick() {
-  const unsigned __int128 next = ticks_due() + 1;
-  const unsigned __int128 at = (next * 65536ull * 1000000000ull + kPitHz - 1) / kPitHz;
+  const uint64_t at = tick_ns(ticks_due() + 1);
   const uint64_t now = clock_->now_ns();
-  return at > now ? static_cast<uint64_t>(at - now) : 0;
+  return at > now ? at - now : 0;
 }
 
 void Machine::safe_point() {
   clock_->on_safe_point();
   if (in_irq_) return;
+  // Until the tick after those accounted for is due there is nothing to deliver or to lose,
+  // and most safe points end here without the division.
+  if (next_tick_ != accounted_ + 1) {
+    next_tick_ = accounted_ + 1;
+    next_tick_ns_ = tick_ns(next_tick_);
+  }
+  if (clock_->safe_point_ns() < next_tick_ns_) return;
   const uint64_t due = ticks_due();
   if (!if_) {
     if (due > accounted_ + 1) accounted_ = due - 1;

@@ -107,7 +107,9 @@ class Machine {
   uint16_t next_rom_off_ = 0x1000;
   bool if_ = true;
   bool in_irq_ = false;
-  uint64_t accounted_ = 0;  // ticks delivered or lost while interrupts were off
+  uint64_t accounted_ = 0;     // ticks delivered or lost while interrupts were off
+  uint64_t next_tick_ = 0;     // accounted_ + 1, once next_tick_ns_ has been worked out for it
+  uint64_t next_tick_ns_ = 0;  // when that tick is due
   uint64_t delivered_ = 0;
   uint64_t activity_ = 0;
 };

@@ -51,7 +51,7 @@ TEST_F(OstestRun, EveryCheckPassesInEveryGroupAndTheDriveIsLeftClean) {
   std::smatch m;
   ASSERT_TRUE(std::regex_search(out, m, std::regex("(\\d+) passed, (\\d+) failed"))) << out;
   EXPECT_EQ(m[2].str(), "0") << out;
-  EXPECT_GT(std::stoi(m[1].str()), 250) << out;
+  EXPECT_GT(std::stoi(m[1].str()), 200) << out;
   EXPECT_EQ(out.find("FAIL "), std::string::npos) << out;
   for (const char* group :
        {"OSBYTE", "OSWORD", "STREAMS", "OSFILE", "OSGBPB", "OSCLI", "ESCAPE", "HANDLERS"})

@@ -37,6 +37,10 @@ void ConsoleBase::draw(std::string_view bytes) {
   };
   for (const char ch : bytes) {
     const auto c = static_cast<uint8_t>(ch);
+    // The C runtime of a DOS program writes its text lines with CR LF; a bare LF from one
+    // that leaves it out still starts the next line at its first column.
+    if (c == '\n' && last_drawn_ != '\r') put('\r');
+    last_drawn_ = c;
     if (c != '\t') {
       put(c);
       continue;

@@ -33,6 +33,7 @@ class ConsoleBase : public Console {
   Bios* bios_ = nullptr;
   std::unique_ptr<ScreenDump> dump_;
   bool drawing_ = false;
+  uint8_t last_drawn_ = 0;
 };
 
 }  // namespace pc

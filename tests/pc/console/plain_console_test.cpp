@@ -113,6 +113,18 @@ TEST_F(PlainTest, DosOutputGoesToTheHostAndOntoTheScreenOnce) {
   EXPECT_EQ(err(), "Oops\r\n");
 }
 
+TEST_F(PlainTest, ABareLineFeedFromDosStartsTheNextLineAtItsStart) {
+  boot("");
+  console->con_write(1, "one\n");
+  console->con_write(1, "two\r");
+  console->con_write(1, "\nthree");
+  EXPECT_EQ(row(0), "one");
+  EXPECT_EQ(row(1), "two");
+  EXPECT_EQ(row(2), "three");
+  power_off();
+  EXPECT_EQ(out(), "one\ntwo\r\nthree");
+}
+
 TEST_F(PlainTest, BiosTextIsEchoedAsLines) {
   boot("");
   teletype("first\r\nsecond\r\n");

@@ -198,5 +198,16 @@ TEST_F(MachineTest, NextTickIsAtMostOneTickAway) {
   EXPECT_EQ(m.ticks_due(), 1u);
 }
 
+TEST_F(MachineTest, EachTickIsDeliveredFromItsFirstNanosecondOn) {
+  for (uint64_t tick = 1; tick <= 3; ++tick) {
+    clock->advance(m.ns_to_next_tick() - 1);
+    m.in(0x80);
+    EXPECT_EQ(m.ticks_delivered(), tick - 1);
+    clock->advance(1);
+    m.in(0x80);
+    EXPECT_EQ(m.ticks_delivered(), tick);
+  }
+}
+
 }  // namespace
 }  // namespace pc
