@@ -30,6 +30,12 @@ void armintdis(Zembrin& z, pc::Regs& r) {
     r.ax = cs_word(z, ctx::kBusy);
     return;
   }
+  // Reached again from inside a call (a coprocessor's OSWORD 128 on this interrupt): the
+  // frame, the caller's stack and the state in use belong to the call in progress.
+  if (cs_word(z, ctx::kBusy) != 0) {
+    r.ax = kArmUnknownFunction;
+    return;
+  }
   set_cs_word(z, ctx::kBusy, 1);
   set_cs_word(z, ctx::kCallerSs, r.ss);
   set_cs_word(z, ctx::kCallerSp, r.sp);

@@ -50,7 +50,13 @@ void read_memory(Zembrin& z, WordCall& w) {
 
 void write_memory(Zembrin& z, WordCall& w) {
   const uint32_t at = address(w.received + 1);
-  z.pc.mem().write8(static_cast<uint16_t>(at >> 16), static_cast<uint16_t>(at), w.received[0]);
+  const auto seg = static_cast<uint16_t>(at >> 16), off = static_cast<uint16_t>(at);
+  const uint32_t linear = pc::linear(seg, off);
+  if (linear < 0x400 && own_vector(z, static_cast<int>(linear / 4))) {
+    output_error_strings(z, "OSWORD 6 to %X:%X refused\n", seg, off);
+    return;
+  }
+  z.pc.mem().write8(seg, off, w.received[0]);
 }
 
 void sound(Zembrin& z, WordCall&) {

@@ -20,5 +20,8 @@ struct WordCall {
 
 // OSWORD 128.
 void osword_intcall(Zembrin& z, WordCall& w);
+// True for the vectors of the client interrupt and the resident signature: how every client
+// finds this resident, so the coprocessor may not move them (OSWORD 6 and 128).
+bool own_vector(const Zembrin& z, int vector);
 
 }  // namespace resident

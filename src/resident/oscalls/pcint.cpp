@@ -1,6 +1,7 @@
 // OSWORD 128: the coprocessor issues any PC software interrupt, so that it can call DOS and
 // the BIOS itself (with DS:DX into `pc_scratch_block` for their buffers).
 
+#include "client/client.h"
 #include "resident/core/zembrin.h"
 #include "resident/display/messages.h"
 #include "resident/oscalls/monitor.h"
@@ -25,9 +26,34 @@ void monitor_registers(Zembrin& z, const char* heading, pc::Regs& r) {
              r.bx, r.cx, r.dx, r.si, r.di, r.bp, r.ds, r.es, r.flags);
 }
 
+// Ending the PC program from here would leave the resident half way through the request,
+// busy for ever with the timer hooked; such calls get DOS's "invalid function" instead.
+bool ends_program(int number, const pc::Regs& r) {
+  const int ah = r.ax >> 8;
+  return number == 0x20 || number == 0x27 ||
+         (number == 0x21 && (ah == 0x00 || ah == 0x31 || ah == 0x4C));
+}
+
+bool moves_own_vector(const Zembrin& z, int number, const pc::Regs& r) {
+  return number == 0x21 && (r.ax >> 8) == 0x25 && own_vector(z, r.ax & 0xFF);
+}
+
+constexpr uint16_t kCarry = 0x0001;
+constexpr uint16_t kInvalidFunction = 1;
+
 }  // namespace
 
+bool own_vector(const Zembrin& z, int vector) {
+  return vector == z.core.i_intnum || vector == client::kSignatureInt;
+}
+
 void pcint(Zembrin& z, int number, pc::Regs& record) {
+  if (ends_program(number, record) || moves_own_vector(z, number, record)) {
+    output_error_strings(z, "OSWORD 128: INT %Xh with AX = %Xh refused\n", number, record.ax);
+    record.ax = kInvalidFunction;
+    record.flags = kCarry;
+    return;
+  }
   pc::Regs r = z.pc.regs();
   for (int i = 0; i < kRegisters - 1; ++i) *fields(r, i) = *fields(record, i);
   z.pc.enable();
