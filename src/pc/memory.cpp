@@ -1,15 +1,8 @@
 #include "pc/memory.h"
 
+#include <cstring>
+
 namespace pc {
-
-uint16_t Memory::read16(uint16_t seg, uint16_t off) const {
-  return static_cast<uint16_t>(read8(seg, off) | (read8(seg, static_cast<uint16_t>(off + 1)) << 8));
-}
-
-void Memory::write16(uint16_t seg, uint16_t off, uint16_t v) {
-  write8(seg, off, static_cast<uint8_t>(v));
-  write8(seg, static_cast<uint16_t>(off + 1), static_cast<uint8_t>(v >> 8));
-}
 
 uint32_t Memory::read32(uint16_t seg, uint16_t off) const {
   return read16(seg, off) | (uint32_t{read16(seg, static_cast<uint16_t>(off + 2))} << 16);
@@ -20,12 +13,24 @@ void Memory::write32(uint16_t seg, uint16_t off, uint32_t v) {
   write16(seg, static_cast<uint16_t>(off + 2), static_cast<uint16_t>(v >> 16));
 }
 
+bool Memory::contiguous(uint16_t off, uint32_t lin, size_t n) {
+  return off + n <= 0x10000 && lin + n <= kMemorySize;
+}
+
 void Memory::copy_in(uint16_t seg, uint16_t off, const void* src, size_t n) {
+  if (const uint32_t lin = linear(seg, off); contiguous(off, lin, n)) {
+    std::memcpy(bytes_.data() + lin, src, n);
+    return;
+  }
   const auto* s = static_cast<const uint8_t*>(src);
   for (size_t i = 0; i < n; ++i) write8(seg, static_cast<uint16_t>(off + i), s[i]);
 }
 
 void Memory::copy_out(uint16_t seg, uint16_t off, void* dst, size_t n) const {
+  if (const uint32_t lin = linear(seg, off); contiguous(off, lin, n)) {
+    std::memcpy(dst, bytes_.data() + lin, n);
+    return;
+  }
   auto* d = static_cast<uint8_t*>(dst);
   for (size_t i = 0; i < n; ++i) d[i] = read8(seg, static_cast<uint16_t>(off + i));
 }

@@ -35,8 +35,14 @@ class Memory {
   // Words are little-endian; the second byte's offset wraps inside the segment.
   uint8_t read8(uint16_t seg, uint16_t off) const { return read8(linear(seg, off)); }
   void write8(uint16_t seg, uint16_t off, uint8_t v) { write8(linear(seg, off), v); }
-  uint16_t read16(uint16_t seg, uint16_t off) const;
-  void write16(uint16_t seg, uint16_t off, uint16_t v);
+  uint16_t read16(uint16_t seg, uint16_t off) const {
+    return static_cast<uint16_t>(read8(seg, off) |
+                                 (read8(seg, static_cast<uint16_t>(off + 1)) << 8));
+  }
+  void write16(uint16_t seg, uint16_t off, uint16_t v) {
+    write8(seg, off, static_cast<uint8_t>(v));
+    write8(seg, static_cast<uint16_t>(off + 1), static_cast<uint8_t>(v >> 8));
+  }
   uint32_t read32(uint16_t seg, uint16_t off) const;
   void write32(uint16_t seg, uint16_t off, uint32_t v);
 
@@ -57,6 +63,10 @@ class Memory {
   uint8_t* data() { return bytes_.data(); }
 
  private:
+  // True when n bytes from off (at linear address lin) wrap neither in the segment nor at
+  // 1 MiB, so that they lie one after another.
+  static bool contiguous(uint16_t off, uint32_t lin, size_t n);
+
   std::array<uint8_t, kMemorySize> bytes_;
 };
 

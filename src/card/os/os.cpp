@@ -243,11 +243,12 @@ Os::Next Os::deliver() {
 }
 
 // A program's own handler gets the PC at the error and the error block in its buffer, and runs
-// in user mode with R0 as it asked. A buffer that does not lie wholly in memory leaves the
-// error to the supervisor, so that a bad handler never loops on errors of its own.
+// in user mode with R0 as it asked. A handler or a buffer that does not lie in memory leaves
+// the error to the supervisor, so that a bad handler never loops on aborts of its own.
 bool Os::enter_error_handler() {
   const ErrorHandler& h = error_handler_;
-  if (h.address == Workspace::kDefaultErrorHandler) return false;
+  uint32_t code = 0;
+  if (h.address == Workspace::kDefaultErrorHandler || !cpu_.read32(h.address, code)) return false;
   const std::string& t = error_.text;
   std::vector<uint8_t> buffer(8 + t.size() + 1);
   for (int i = 0; i < 4; ++i) {

@@ -1,6 +1,7 @@
 #include "pc/bios/video.h"
 
 #include <algorithm>
+#include <array>
 
 #include "pc/bios/bda.h"
 #include "pc/console.h"
@@ -91,16 +92,20 @@ void Video::scroll(int lines, uint8_t attr, uint8_t top, uint8_t left, uint8_t b
   const uint16_t seg = segment();
   const uint8_t page = active_page();
   const uint16_t blank = static_cast<uint16_t>(attr << 8 | ' ');
+  // A row's cells from left to right lie one after another: each row moves as one span.
+  std::array<uint8_t, kColumns * 2> span;
+  const size_t span_bytes = size_t(right - left + 1) * 2;
   for (int i = 0; i < height; ++i) {
     const int row = up ? top + i : bottom - i;
     const int from = up ? row + n : row - n;
-    const bool inside = up ? from <= bottom : from >= top;
-    for (int col = left; col <= right; ++col) {
-      const uint16_t dst = cell_offset(page, static_cast<uint8_t>(row), static_cast<uint8_t>(col));
-      const uint16_t v = inside ? mem.read16(seg, cell_offset(page, static_cast<uint8_t>(from),
-                                                              static_cast<uint8_t>(col)))
-                                : blank;
-      mem.write16(seg, dst, v);
+    const uint16_t dst = cell_offset(page, static_cast<uint8_t>(row), left);
+    if (up ? from <= bottom : from >= top) {
+      mem.copy_out(seg, cell_offset(page, static_cast<uint8_t>(from), left), span.data(),
+                   span_bytes);
+      mem.copy_in(seg, dst, span.data(), span_bytes);
+    } else {
+      for (size_t cell = 0; cell < span_bytes; cell += 2)
+        mem.write16(seg, static_cast<uint16_t>(dst + cell), blank);
     }
   }
 }

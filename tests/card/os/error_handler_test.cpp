@@ -90,12 +90,16 @@ TEST_F(CardErrorHandler, AnXSwiStillTakesItsOwnError) {
   EXPECT_EQ(card.cpu().reg(4), 0u) << "the handler did not run";
 }
 
-TEST_F(CardErrorHandler, ABufferOutsideMemoryLeavesTheErrorToTheSupervisor) {
-  run({mov(0, 6), mov(1, kHandler), mov(2, kR0), mov(3, 0x40000000), swi(kChangeEnvironment),
-       mov(0, 0), kUndefined});
-  ASSERT_EQ(host.next_request(), 0x00) << host.output;
-  EXPECT_NE(host.output.find("Undefined instruction at &00008018\n\r*"), std::string::npos)
-      << host.output;
+TEST_F(CardErrorHandler, AHandlerOrBufferOutsideMemoryLeavesTheErrorToTheSupervisor) {
+  for (const auto& [handler, buffer] : {std::pair{kHandler, 0x40000000u}, {0x40000000u, kBuffer}}) {
+    boot();
+    host.output.clear();
+    run({mov(0, 6), mov(1, handler), mov(2, kR0), mov(3, buffer), swi(kChangeEnvironment),
+         mov(0, 0), kUndefined});
+    ASSERT_EQ(host.next_request(), 0x00) << host.output;
+    EXPECT_NE(host.output.find("Undefined instruction at &00008018\n\r*"), std::string::npos)
+        << host.output;
+  }
 }
 
 TEST_F(CardErrorHandler, OtherHandlersAreRefusedAndEachProgramStartsWithTheDefault) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace pc {
 namespace {
@@ -30,6 +31,30 @@ TEST(MemoryTest, WordsAreLittleEndianAndWrapInsideTheSegment) {
   mem.write32(0x3000, 2, 0xDEADBEEF);
   EXPECT_EQ(mem.read16(0x3000, 2), 0xBEEF);
   EXPECT_EQ(mem.read16(0x3000, 4), 0xDEAD);
+}
+
+TEST(MemoryTest, FarCopiesWrapInsideTheSegmentAndAtOneMegabyte) {
+  struct Case {
+    uint16_t seg, off;
+    uint32_t first_half, second_half;  // linear addresses of bytes 0-1 and 2-3
+  };
+  const Case cases[] = {
+      {0x2000, 0x1000, 0x21000, 0x21002},  // plain
+      {0x2000, 0xFFFE, 0x2FFFE, 0x20000},  // wraps inside the segment
+      {0xFFFF, 0x000E, 0xFFFFE, 0x00000},  // wraps at 1 MiB
+  };
+  const uint8_t bytes[4] = {1, 2, 3, 4};
+  for (const Case& c : cases) {
+    Memory mem;
+    mem.copy_in(c.seg, c.off, bytes, 4);
+    EXPECT_EQ(mem.read8(c.first_half), 1) << c.seg << ":" << c.off;
+    EXPECT_EQ(mem.read8(c.first_half + 1), 2) << c.seg << ":" << c.off;
+    EXPECT_EQ(mem.read8(c.second_half), 3) << c.seg << ":" << c.off;
+    EXPECT_EQ(mem.read8(c.second_half + 1), 4) << c.seg << ":" << c.off;
+    uint8_t back[4] = {};
+    mem.copy_out(c.seg, c.off, back, 4);
+    EXPECT_EQ(std::vector<uint8_t>(back, back + 4), std::vector<uint8_t>(bytes, bytes + 4));
+  }
 }
 
 TEST(MemoryTest, StringsStopAtNulOrLimit) {

@@ -25,12 +25,20 @@ namespace programs::testing {
 
 // The plain console with its keys typed one at a time, each only once the PC waits on the
 // keyboard, as a user at the keys would: a program that looks for a key gets the next one,
-// while keys never pile up ahead of it. After the last one the keyboard has no more.
+// while keys never pile up ahead of it. After the last one the keyboard has no more. A program
+// that prints on and on (a wait that never ends) has the PC switched off under it.
 class TypistConsole : public pc::PlainConsole {
  public:
   TypistConsole(std::FILE* out, std::FILE* err) : PlainConsole(Io{-1, out, err}, true) {}
   void type(const std::string& keys) { keys_ += keys; }
 
+  static constexpr size_t kOutputLimit = 1 << 20;
+
+  void con_write(int handle, std::string_view bytes) override {
+    PlainConsole::con_write(handle, bytes);
+    written_ += bytes.size();
+    if (written_ > kOutputLimit) bios().machine().power_off(-1);
+  }
   void poll() override {}
   bool wait_input(uint64_t /*ns*/) override {
     if (input_ended()) return false;
@@ -43,6 +51,7 @@ class TypistConsole : public pc::PlainConsole {
  private:
   std::string keys_;
   size_t next_ = 0;
+  size_t written_ = 0;
 };
 
 class CardPcFixture : public ::testing::Test {
