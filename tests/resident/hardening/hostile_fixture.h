@@ -2,6 +2,8 @@
 // through client function 8, as the ARM command's serve loop takes them.
 #pragma once
 
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "resident/core/armint.h"
@@ -17,10 +19,20 @@ class HostileFixture : public ArmintFixture {
   // One request served; its reply bytes on register 2.
   V serve(const V& request, uint16_t* result = nullptr) {
     peer.clear_log();
+    trace.flush();
+    mark_ = wire.size();
     peer.send(2, request);
     const uint16_t ax = call(client::ARMSERVE).ax;
     if (result) *result = ax;
     return peer.written(2);
+  }
+
+  // The number of the error the last request raised on the coprocessor, read from the wire
+  // trace; -1 when it raised none.
+  int raised() {
+    trace.flush();
+    const size_t at = wire.find("r2 error ", mark_);
+    return at == std::string::npos ? -1 : std::atoi(wire.c_str() + at + 9);
   }
 
   // OSWORD with block bytes 0.. as the coprocessor holds them; the reply in block order.
@@ -53,6 +65,9 @@ class HostileFixture : public ArmintFixture {
     EXPECT_EQ(ax, kArmOk);
     EXPECT_EQ(call(client::ARMBUSY).ax, 0);
   }
+
+ private:
+  size_t mark_ = 0;
 };
 
 }  // namespace resident::testing

@@ -1,0 +1,67 @@
+// A disc that fills up: a host folder drive with `room` bytes left, after which writes come
+// back short, as DOS answers on a full disc.
+#pragma once
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "pc/dos/drive.h"
+#include "pc/dos/host_drive.h"
+
+namespace resident::testing {
+
+// A file on a disc with `room` bytes left: a write past them comes back short, as DOS
+// answers on a full disc.
+class FillingFile : public pc::DiscFile {
+ public:
+  FillingFile(std::unique_ptr<pc::DiscFile> f, size_t& room) : f_(std::move(f)), room_(room) {}
+  pc::Result<uint32_t> read(uint32_t pos, std::span<uint8_t> out) override {
+    return f_->read(pos, out);
+  }
+  pc::Result<uint32_t> write(uint32_t pos, std::span<const uint8_t> in) override {
+    const auto r = f_->write(pos, in.first(std::min(in.size(), room_)));
+    if (r.ok()) room_ -= r.value;
+    return r;
+  }
+  uint16_t truncate(uint32_t size) override { return f_->truncate(size); }
+  pc::Result<uint32_t> size() override { return f_->size(); }
+  pc::Result<pc::Stamp> stamp() override { return f_->stamp(); }
+  uint16_t set_stamp(pc::Stamp s) override { return f_->set_stamp(s); }
+  uint16_t set_read_only() override { return f_->set_read_only(); }
+
+ private:
+  std::unique_ptr<pc::DiscFile> f_;
+  size_t& room_;
+};
+
+class FillingDisc : public pc::Drive {
+ public:
+  FillingDisc(const std::string& root, size_t room) : d_(root), room_(room) {}
+  pc::Result<pc::DirEntry> stat(const pc::DosPath& p) override { return d_.stat(p); }
+  pc::Result<std::vector<pc::DirEntry>> list(const pc::DosPath& p) override { return d_.list(p); }
+  pc::Result<std::unique_ptr<pc::DiscFile>> open(const pc::DosPath& p, bool read,
+                                                 bool write) override {
+    return filling(d_.open(p, read, write));
+  }
+  pc::Result<std::unique_ptr<pc::DiscFile>> create(const pc::DosPath& p) override {
+    return filling(d_.create(p));
+  }
+  uint16_t remove(const pc::DosPath& p) override { return d_.remove(p); }
+  uint16_t make_dir(const pc::DosPath& p) override { return d_.make_dir(p); }
+  uint16_t remove_dir(const pc::DosPath& p) override { return d_.remove_dir(p); }
+  uint16_t rename(const pc::DosPath& a, const pc::DosPath& b) override { return d_.rename(a, b); }
+  uint16_t set_attributes(const pc::DosPath& p, uint8_t a) override {
+    return d_.set_attributes(p, a);
+  }
+
+ private:
+  pc::Result<std::unique_ptr<pc::DiscFile>> filling(pc::Result<std::unique_ptr<pc::DiscFile>> f) {
+    if (!f.ok()) return f;
+    return std::unique_ptr<pc::DiscFile>(new FillingFile(std::move(f.value), room_));
+  }
+  pc::HostDrive d_;
+  size_t room_;
+};
+
+}  // namespace resident::testing
