@@ -37,6 +37,10 @@ ResidentHost::ResidentHost() {
   z_ = std::make_unique<resident::Zembrin>(
       resident::Platform(pc_->machine(), psp, cs, static_cast<uint16_t>(cs + kCodeParas)));
   if (resident::init_all(*z_) != 0) broken("the resident does not start on the scripted peer");
+  // The card as the end of a reset leaves it (detection leaves it held): every flag clear,
+  // then I and J set.
+  pc_->machine().out(resident::kDefaultPortBase, 0x7F);
+  pc_->machine().out(resident::kDefaultPortBase, 0x86);
 }
 
 ResidentHost::~ResidentHost() {
