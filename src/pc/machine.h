@@ -2,6 +2,7 @@
 // real-mode addresses. DOS, the BIOS services and the console sit on top of it (see pc.h).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -104,6 +105,14 @@ class Machine {
   Ports ports_;
   std::unique_ptr<Clock> clock_;
   std::unordered_map<uint32_t, Native> natives_;
+  // The natives called last, by linear address (direct-mapped; emptied by every attach and
+  // detach): a BIOS call per character would otherwise pay a hash lookup each time.
+  struct Recent {
+    uint32_t at = ~0u;
+    const Native* native = nullptr;
+  };
+  std::array<Recent, 64> recent_{};
+  const Native* find_native(uint32_t at);
   uint16_t next_rom_off_ = 0x1000;
   bool if_ = true;
   bool in_irq_ = false;
