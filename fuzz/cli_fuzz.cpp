@@ -25,7 +25,7 @@ void fuzz_cli(const uint8_t* data, size_t size) {
       if (line.size() < resident::kMaxName) line += static_cast<char>(data[i]);
       continue;
     }
-    resident::r2_cli(z, line.c_str());
+    if (!host.run([&] { resident::r2_cli(z, line.c_str()); })) break;
     line.clear();
     ++lines;
   }

@@ -22,7 +22,7 @@ void fuzz_r2_parser(const uint8_t* data, size_t size) {
   // Each step takes at least one byte, so the input bounds the steps.
   for (size_t step = 0; step <= size; ++step) {
     int result = 0;
-    resident::serve_request(z, resident::kServeNoWait, &result);
+    if (!host.run([&] { resident::serve_request(z, resident::kServeNoWait, &result); })) break;
     // A failed link serves nothing more; a read waits for a key that never comes.
     if (z.core.tubestate == resident::kTubeFailed || z.core.tubestate == resident::kTubeReadPending)
       break;

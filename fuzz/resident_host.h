@@ -22,6 +22,19 @@ class ResidentHost {
   card::scripted::Peer& peer() { return peer_; }
   const std::filesystem::path& c_drive() const { return c_drive_; }
 
+  // Runs the work; a PC that switches itself off (it waits only for keys that can never
+  // come, as a piped session's does) ends it like the end of the input. False once the PC
+  // is off.
+  template <class F>
+  bool run(F&& work) {
+    try {
+      work();
+      return true;
+    } catch (const pc::PowerOff&) {
+      return false;
+    }
+  }
+
  private:
   std::filesystem::path c_drive_;
   std::unique_ptr<pc::Pc> pc_;

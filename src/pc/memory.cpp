@@ -18,6 +18,7 @@ bool Memory::contiguous(uint16_t off, uint32_t lin, size_t n) {
 }
 
 void Memory::copy_in(uint16_t seg, uint16_t off, const void* src, size_t n) {
+  if (n == 0) return;  // the source of nothing may be no buffer at all
   if (const uint32_t lin = linear(seg, off); contiguous(off, lin, n)) {
     std::memcpy(bytes_.data() + lin, src, n);
     return;
@@ -27,6 +28,7 @@ void Memory::copy_in(uint16_t seg, uint16_t off, const void* src, size_t n) {
 }
 
 void Memory::copy_out(uint16_t seg, uint16_t off, void* dst, size_t n) const {
+  if (n == 0) return;
   if (const uint32_t lin = linear(seg, off); contiguous(off, lin, n)) {
     std::memcpy(dst, bytes_.data() + lin, n);
     return;
