@@ -71,7 +71,10 @@ void Machine::enter(const Native& n, Regs& r) {
 
 void Machine::int86(uint8_t n, Regs& r) {
   safe_point();
-  call_far(vector(n), r);
+  const auto it = natives_.find(linear(vector(n)));
+  if (it == natives_.end()) return;
+  if (it->second.entry == Entry::Program) ++program_interrupts_;
+  enter(it->second, r);
 }
 
 void Machine::call_far(FarPtr target, Regs& r) {

@@ -59,6 +59,9 @@ class Machine {
 
   // Software interrupt n with the register block.
   void int86(uint8_t n, Regs& r);
+  // Software interrupts that have entered a program's own handler (not the BIOS's or DOS's):
+  // a peer running in lockstep reads a change as the PC having gone on to another call.
+  uint64_t program_interrupts() const { return program_interrupts_; }
   // What a chaining hook does with PUSHF / CALL FAR old-vector.
   void call_far(FarPtr target, Regs& r);
 
@@ -121,6 +124,7 @@ class Machine {
   uint64_t next_tick_ns_ = 0;  // when that tick is due
   uint64_t delivered_ = 0;
   uint64_t activity_ = 0;
+  uint64_t program_interrupts_ = 0;
 };
 
 }  // namespace pc
