@@ -31,7 +31,7 @@ build-fuzz: deps
 	@cmake --build build-fuzz -j $(JOBS) --target fuzz_programs
 
 run: build
-	@build/vantrel
+	@build/vantrel --autoexec ZEMBRIN --autoexec ARM
 
 test-fast: build
 	@cd build && ctest --output-on-failure -j $(JOBS)

@@ -13,14 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "bench/dhry.h"
 #include "card/cpu/arm.h"
 #include "card/cpu/program_host.h"
 #include "results_table.h"
 #include "vantrel_run.h"
-
-extern "C" {
-#include "dhry.h"
-}
 
 namespace fs = std::filesystem;
 
@@ -31,8 +28,8 @@ using bench::RunResult;
 constexpr uint32_t kFileBytes = 16u << 20;
 constexpr unsigned kOsCalls = 1000000;
 constexpr unsigned kTextBytes = 10000000;
-constexpr long kCardDhrystones = 1000000;
-constexpr long kNativeDhrystones = 20000000;
+constexpr int kDhryRuns = 10;
+constexpr int kNativeDhryRuns = 400;
 constexpr const char* kCardMemory = "32";
 
 bench::Results results;
@@ -54,15 +51,14 @@ std::string read_file(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-// A home folder and a C: drive holding the benchmark programs in C:\ARM\LIBRARY\ (the
-// Dhrystone one under a DOS name of eight letters).
+// A home folder and a C: drive holding the benchmark programs in C:\ARM\LIBRARY\.
 class Sandbox {
  public:
   Sandbox() {
     fs::create_directories(home());
     fs::create_directories(drive() / "ARM" / "LIBRARY");
     fs::copy_file(BENCH_BINARY, drive() / "ARM" / "LIBRARY" / "BENCH.AXE");
-    fs::copy_file(DHRYBENCH_BINARY, drive() / "ARM" / "LIBRARY" / "DHRYBNCH.AXE");
+    fs::copy_file(DHRY_BINARY, drive() / "ARM" / "LIBRARY" / "DHRY.AXE");
   }
 
   fs::path home() const { return root_.path() / "HOME"; }
@@ -86,15 +82,15 @@ class Sandbox {
   bench::TempFolder root_;
 };
 
-// Runs `ARM -X base` and `ARM -X work` on a card with room for the file measures, and gives
-// the time the work took beyond the base, or fails the benchmark when the work's output lacks
-// `expected`.
+// Runs `ARM -X base` and `ARM -X work`, each `times` times in one session, on a card with
+// room for the file measures, and gives the time the work took beyond the base, or fails the
+// benchmark when the work's output lacks `expected`.
 bool work_seconds(benchmark::State& state, const Sandbox& box, const std::string& base,
                   const std::string& work, const std::string& expected, double& seconds,
-                  std::vector<std::string> options) {
+                  std::vector<std::string> options, int times = 1) {
   options.insert(options.end(), {"--card-memory", kCardMemory});
-  const RunResult b = box.run({"ARM -X " + base}, options);
-  const RunResult w = box.run({"ARM -X " + work}, options);
+  const RunResult b = box.run(std::vector<std::string>(times, "ARM -X " + base), options);
+  const RunResult w = box.run(std::vector<std::string>(times, "ARM -X " + work), options);
   if (b.status != 0 || w.status != 0 || w.output.find(expected) == std::string::npos) {
     state.SkipWithError(
         ("ARM -X " + work + " did not print " + expected + ":\n" + w.output).c_str());
@@ -175,31 +171,44 @@ void BM_Text(benchmark::State& state) {
     state.SkipWithError("the last line of text is not on the screen");
 }
 
-// The instructions one Dhrystone takes on the ARM, counted on a bare core.
-double instructions_per_dhrystone() {
-  uint64_t executed[2] = {};
-  const long runs[2] = {1000, 2000};
-  for (int i = 0; i < 2; ++i) {
-    card::cpu::Arm arm;
-    card::cpu::test::ProgramHost host(arm, "DHRYBENCH " + std::to_string(runs[i]));
-    if (!host.load(DHRYBENCH_BINARY, DHRYBENCH_LOAD)) return 0;
-    executed[i] = host.run(uint64_t{1} << 40).executed;
-  }
-  return double(executed[1] - executed[0]) / double(runs[1] - runs[0]);
+// The instructions one run of DHRY.AXE takes, counted on a bare core whose clock stands still.
+double instructions_per_dhry_run() {
+  card::cpu::Arm arm;
+  card::cpu::test::ProgramHost host(arm, "DHRY", [](uint32_t swi, card::cpu::Arm& a) {
+    if ((swi & ~0x20000u) != 0x07 || a.reg(0) != 1) return false;
+    const uint8_t clock[5] = {};
+    return a.write_block(a.reg(1), clock, sizeof clock);
+  });
+  if (!host.load(DHRY_BINARY, DHRY_LOAD)) return 0;
+  const card::cpu::test::ProgramHost::Outcome o = host.run(uint64_t{1} << 40);
+  return o.exited ? double(o.executed) : 0;
 }
 
+// DHRY.AXE's 50000 passes, run kDhryRuns times in one session against as many runs of a
+// program that does nothing.
 void BM_DhrystoneCard(benchmark::State& state) {
   Sandbox box;
-  measure_rate(state, box, "DHRYBNCH 0", "DHRYBNCH " + std::to_string(kCardDhrystones), "Int_Glob",
-               double(kCardDhrystones), "dhry");
-  const double* rate = results.find("dhry");
-  if (const double per = instructions_per_dhrystone(); rate && per > 0)
-    results.set("mips", per * *rate);
+  double total = 0;
+  record_rate(state, double(DHRY_LOOPS) * kDhryRuns, "dhry", [&] {
+    double s = 0;
+    if (!work_seconds(state, box, "BENCH BYTE 0", "DHRY",
+                      "time for " + std::to_string(DHRY_LOOPS) + " passes", s, {}, kDhryRuns))
+      return -1.0;
+    total += s;
+    return s;
+  });
+  if (const double per_run = instructions_per_dhry_run(); per_run > 0 && total > 0)
+    results.set("mips", per_run * kDhryRuns * double(state.iterations()) / total);
 }
 
+// The same source built for the host, its timing and output left out.
 void BM_DhrystoneNative(benchmark::State& state) {
-  record_rate(state, double(kNativeDhrystones), "dhry_native",
-              [] { return host_seconds([] { dhry_loop(kNativeDhrystones); }); });
+  const dhry_env env = {[](void*) { return 0L; }, [](void*, const char*) {}, nullptr};
+  record_rate(state, double(DHRY_LOOPS) * kNativeDhryRuns, "dhry_native", [&] {
+    return host_seconds([&] {
+      for (int i = 0; i < kNativeDhryRuns; ++i) dhry_run(&env);
+    });
+  });
 }
 
 void BM_HostRead(benchmark::State& state) {

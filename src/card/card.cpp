@@ -4,6 +4,21 @@ namespace card {
 
 Card::Card(size_t ram_bytes) : cpu_(ram_bytes), os_(cpu_, regs_) {}
 
+void Card::attach_to(pc::Machine& m) {
+  set_activity([&m] { m.note_activity(); });
+  set_pc_progress([&m] { return m.program_interrupts(); });
+}
+
+void Card::begin_access(uint8_t offset, bool write) {
+  bool worked = false;
+  if (pc_progress_) {
+    const uint64_t p = pc_progress_();
+    worked = p != last_progress_;
+    last_progress_ = p;
+  }
+  os_.pc_access_begins(offset, write, worked);
+}
+
 void Card::advance() {
   if (regs_.control().p) return;  // held in reset
   const uint64_t moved = os_.bytes_moved();
@@ -13,6 +28,7 @@ void Card::advance() {
 
 uint8_t Card::in(uint16_t port) {
   const uint8_t offset = port & 7;
+  begin_access(offset, false);
   advance();
   const uint8_t v = regs_.pc_in(offset);
   os_.note_pc_access(offset, false);
@@ -21,6 +37,7 @@ uint8_t Card::in(uint16_t port) {
 
 void Card::out(uint16_t port, uint8_t value) {
   const uint8_t offset = port & 7;
+  begin_access(offset, true);
   advance();
   const bool held = regs_.control().p;
   regs_.pc_out(offset, value);

@@ -12,6 +12,7 @@
 #include "card/cpu/arm.h"
 #include "card/os/os.h"
 #include "card/tube/registers.h"
+#include "pc/machine.h"
 #include "pc/ports.h"
 
 namespace card {
@@ -28,6 +29,12 @@ class Card : public pc::PortDevice {
 
   // Called whenever the card moves a byte or runs instructions (the PC's note_activity).
   void set_activity(std::function<void()> f) { activity_ = std::move(f); }
+  // A count that grows when the PC goes on to another call of its own programs (a client
+  // interrupt), so that the OS can tell a PC that has moved on from one about to raise an
+  // error, which it does within the call that served the request.
+  void set_pc_progress(std::function<uint64_t()> f) { pc_progress_ = std::move(f); }
+  // Both of the above from the PC the card is plugged into (the ports are mapped by the caller).
+  void attach_to(pc::Machine& m);
 
   uint8_t in(uint16_t port) override;
   void out(uint16_t port, uint8_t value) override;
@@ -37,12 +44,15 @@ class Card : public pc::PortDevice {
   tube::Registers& registers() { return regs_; }
 
  private:
+  void begin_access(uint8_t offset, bool write);
   void advance();
 
   cpu::Arm cpu_;
   tube::Registers regs_;
   os::Os os_;
   std::function<void()> activity_;
+  std::function<uint64_t()> pc_progress_;
+  uint64_t last_progress_ = 0;
 };
 
 }  // namespace card

@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
       [&clock_ref] { return clock_ref.now_ns(); });
   card::trace::Tap tap(card, trace);
   if (opt.card_base) {
-    card.set_activity([&machine] { machine.machine().note_activity(); });
+    card.attach_to(machine.machine());
     pc::PortDevice* device = trace_file ? static_cast<pc::PortDevice*>(&tap) : &card;
     machine.machine().ports().map(uint16_t(opt.card_base), 8, device);
   }

@@ -24,15 +24,27 @@ void Machine::set_vector(uint8_t n, FarPtr p) {
 }
 
 void Machine::attach(FarPtr at, Handler h, Entry entry) {
+  recent_.fill({});
   natives_[linear(at)] = Native{std::move(h), entry};
 }
 
 void Machine::detach(FarPtr at) {
+  recent_.fill({});
   natives_.erase(linear(at));
 }
 
 void Machine::detach_range(uint32_t first, uint32_t end) {
+  recent_.fill({});
   std::erase_if(natives_, [&](const auto& kv) { return kv.first >= first && kv.first < end; });
+}
+
+const Machine::Native* Machine::find_native(uint32_t at) {
+  Recent& slot = recent_[(at ^ at >> 6) % recent_.size()];
+  if (slot.at == at) return slot.native;
+  const auto it = natives_.find(at);
+  if (it == natives_.end()) return nullptr;
+  slot = {at, &it->second};
+  return slot.native;
 }
 
 FarPtr Machine::add_rom_handler(Handler h) {
@@ -59,13 +71,14 @@ void Machine::enter(const Native& n, Regs& r) {
 
 void Machine::int86(uint8_t n, Regs& r) {
   safe_point();
-  call_far(vector(n), r);
+  const auto it = natives_.find(linear(vector(n)));
+  if (it == natives_.end()) return;
+  if (it->second.entry == Entry::Program) ++program_interrupts_;
+  enter(it->second, r);
 }
 
 void Machine::call_far(FarPtr target, Regs& r) {
-  const auto it = natives_.find(linear(target));
-  if (it == natives_.end()) return;
-  enter(it->second, r);
+  if (const Native* n = find_native(linear(target))) enter(*n, r);
 }
 
 namespace {

@@ -2,6 +2,7 @@
 // real-mode addresses. DOS, the BIOS services and the console sit on top of it (see pc.h).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -58,6 +59,9 @@ class Machine {
 
   // Software interrupt n with the register block.
   void int86(uint8_t n, Regs& r);
+  // Software interrupts that have entered a program's own handler (not the BIOS's or DOS's):
+  // a peer running in lockstep reads a change as the PC having gone on to another call.
+  uint64_t program_interrupts() const { return program_interrupts_; }
   // What a chaining hook does with PUSHF / CALL FAR old-vector.
   void call_far(FarPtr target, Regs& r);
 
@@ -104,6 +108,14 @@ class Machine {
   Ports ports_;
   std::unique_ptr<Clock> clock_;
   std::unordered_map<uint32_t, Native> natives_;
+  // The natives called last, by linear address (direct-mapped; emptied by every attach and
+  // detach): a BIOS call per character would otherwise pay a hash lookup each time.
+  struct Recent {
+    uint32_t at = ~0u;
+    const Native* native = nullptr;
+  };
+  std::array<Recent, 64> recent_{};
+  const Native* find_native(uint32_t at);
   uint16_t next_rom_off_ = 0x1000;
   bool if_ = true;
   bool in_irq_ = false;
@@ -112,6 +124,7 @@ class Machine {
   uint64_t next_tick_ns_ = 0;  // when that tick is due
   uint64_t delivered_ = 0;
   uint64_t activity_ = 0;
+  uint64_t program_interrupts_ = 0;
 };
 
 }  // namespace pc

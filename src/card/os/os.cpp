@@ -13,6 +13,7 @@ namespace {
 constexpr uint64_t kJobCost = 16;
 constexpr size_t kEventsKept = 32;
 constexpr uint32_t kSwiExit = 0xEF000011u;
+constexpr int kMovedOn = 2;  // register-2 polls that show the PC has left a reply behind
 
 }  // namespace
 
@@ -51,10 +52,12 @@ Os::RegisterWait Os::put(int reg, uint8_t value) {
   return RegisterWait{*this, Wait{Wait::Put, reg, value}};
 }
 
-// Held after a reply until the PC has polled register 2 twice without touching register 4:
-// a PC that raises an error for the request goes to register 4 right after its reply.
+// Held after a reply until the PC has moved on: a PC that raises an error for the request
+// reads register 2's status and goes to register 4 after its reply, within the same call.
+// It has moved on once it polls register 2 twice without touching register 4, touches any
+// other register, or has gone on to another call since its last access.
 Os::RegisterWait Os::settle() {
-  quiet_polls_ = 0;
+  quiet_polls_ = access_moves_on_ ? kMovedOn : 0;
   return RegisterWait{*this, Wait{Wait::Settle, 0, 0}};
 }
 
@@ -65,10 +68,16 @@ bool Os::ready(const Wait& w) const {
     case Wait::Put:
       return regs_.copro_room(w.reg);
     case Wait::Settle:
-      return quiet_polls_ >= 2;
+      return quiet_polls_ >= kMovedOn;
     default:
       return true;
   }
+}
+
+void Os::pc_access_begins(uint8_t offset, bool write, bool pc_went_on) {
+  const bool error_sequence = (offset == 2 && !write) || offset == 6 || offset == 7;
+  access_moves_on_ = pc_went_on || !error_sequence;
+  if (access_moves_on_) quiet_polls_ = kMovedOn;
 }
 
 void Os::note_pc_access(uint8_t offset, bool write) {

@@ -61,7 +61,10 @@ class Os {
   // Runs up to `budget` instructions' worth of work; returns what it used, less when every
   // job waits on a register.
   uint64_t run(uint64_t budget);
-  // The PC touched port `offset`: after a reply the OS watches for the PC moving on.
+  // The PC is about to touch port `offset`, having gone on to another call since its last access
+  // or not: after a reply the OS watches for the PC moving on.
+  void pc_access_begins(uint8_t offset, bool write, bool pc_went_on);
+  // The PC touched port `offset`.
   void note_pc_access(uint8_t offset, bool write);
   // Bytes moved through the registers so far, by either side.
   uint64_t bytes_moved() const { return moved_; }
@@ -194,6 +197,7 @@ class Os {
   std::deque<Event> events_;
 
   int quiet_polls_ = 0;  // PC reads of register 2's status since it last touched register 4
+  bool access_moves_on_ = false;  // the PC access being served shows that it has moved on
   uint64_t moved_ = 0;
   uint32_t return_code_ = 0;
   uint8_t reset_type_ = 0;

@@ -53,6 +53,19 @@ TEST_F(CardErrors, WithoutTheXBitTheErrorGoesToTheHandler) {
   EXPECT_FALSE(card.os().program_running());
 }
 
+TEST_F(CardErrors, APcGoneOnToAnotherCallLetsTheProgramRunAtItsFirstPoll) {
+  uint64_t calls = 0;
+  card.set_pc_progress([&calls] { return calls; });
+  run({mov(0, 0x41), mov(1, 9), swi(0x0B), mov(0, 0x42), swi(0x0B), swi(0x11)});
+  expect_request({0x10, 0x09, 0x41});
+  reply({0x00});
+  // Still within the call that served it, one poll may be the start of an error report.
+  EXPECT_FALSE(host.status(2) & 0x80);
+  ++calls;  // the PC has returned and made another client call
+  EXPECT_TRUE(host.status(2) & 0x80);
+  expect_request({0x10, 0x09, 0x42});
+}
+
 TEST_F(CardErrors, AnErrorInPlaceOfAReplyEndsTheRequest) {
   // OSBPUT that fails: the PC sends no acknowledgement, only the error.
   run({mov(0, 0x41), mov(1, 9), swi(kX | 0x0B), mrs(4), swi(0x11)});

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace pc {
@@ -154,6 +155,24 @@ TEST_F(MachineTest, ProgramHandlersEnterWithInterruptsOffAndIretRestoresTheFlag)
   EXPECT_FALSE(if_inside);
   EXPECT_TRUE(platform_if);
   EXPECT_TRUE(m.interrupts_enabled());
+}
+
+TEST_F(MachineTest, ACallReachesTheHandlerAttachedNowAndNothingOnceDetached) {
+  const FarPtr at{0x2000, 8};
+  std::string calls;
+  m.set_vector(0x60, at);
+  Regs r;
+  m.attach(at, [&](Regs&) { calls += 'a'; });
+  m.int86(0x60, r);
+  m.attach(at, [&](Regs&) { calls += 'b'; });
+  m.int86(0x60, r);
+  m.detach(at);
+  m.int86(0x60, r);
+  m.attach(at, [&](Regs&) { calls += 'c'; });
+  m.int86(0x60, r);
+  m.detach_range(linear(at), linear(at) + 1);
+  m.int86(0x60, r);
+  EXPECT_EQ(calls, "abc");
 }
 
 TEST_F(MachineTest, TimerTicksAreDeliveredAtSafePointsAndCountInTheBiosDataArea) {

@@ -9,22 +9,11 @@
 namespace programs::testing {
 namespace {
 
-class EndToEndTest : public CardPcFixture {
- protected:
-  // The card holds a program it has just started until the PC has polled register 2 twice,
-  // where a real coprocessor runs on at once: the partner's first request is not there yet
-  // when the demonstration program serves it right after ARMEXEC.
-  static bool partner_held(const Outcome& r, const std::string& who) {
-    const std::string held =
-        who + ": ARMEXEC succeeded\n" + who + ": ARMSERV failed:  error number = 0x41\n";
-    return r.out.ends_with(held) && r.status == 1;
-  }
-};
+using EndToEndTest = CardPcFixture;
 
 TEST_F(EndToEndTest, KovapSwapsItsTextWithKovaa) {
   load_zembrin();
   const Outcome r = run(demos::kovap_program(), "abc def");
-  if (partner_held(r, "kovap")) GTEST_SKIP() << "the card holds kovaa after its start";
   EXPECT_EQ(r.out,
             "kovap: Main of kovap.exe entered.\n"
             "kovap: Reset,  load and execute program 'kovaa' in ARM\n"
@@ -42,7 +31,6 @@ TEST_F(EndToEndTest, KovapSwapsItsTextWithKovaa) {
 TEST_F(EndToEndTest, LumepCompletesTheHandshakeWithLumea) {
   load_zembrin();
   const Outcome r = run(demos::lumep_program(), "hello");
-  if (partner_held(r, "lumep")) GTEST_SKIP() << "the card holds lumea after its start";
   // How often lumep looks before lumea has answered depends on the two processors' pace.
   const std::string out = std::regex_replace(r.out, std::regex("lumep: Waiting for ARM.\n"), "");
   const std::regex expected(

@@ -68,7 +68,7 @@ class CardPcFixture : public ::testing::Test {
     clock_ = clock.get();
     pc_ = std::make_unique<pc::Pc>(std::move(clock), std::move(console));
     pc_->dos().drives().mount(2, std::make_unique<pc::HostDrive>((dir_ / "C").string()));
-    card_.set_activity([this] { pc_->machine().note_activity(); });
+    card_.attach_to(pc_->machine());
     pc_->machine().ports().map(card::Card::kDefaultBase, 8, &card_);
   }
   ~CardPcFixture() override {

@@ -108,6 +108,7 @@ TEST_F(CardTest, LeftoversAreDrainedBeforeTheCoprocessorStarts) {
 struct RealCardTest : testing::ArmintFixture {
   RealCardTest() {
     pc.machine().ports().unmap(&tap);
+    card.attach_to(pc.machine());
     pc.machine().ports().map(card::Card::kDefaultBase, 8, &card);
   }
   ~RealCardTest() override { pc.machine().ports().unmap(&card); }

@@ -10,6 +10,7 @@ namespace {
 struct ZembrinTest : testing::ResidentFixture {
   ZembrinTest() {
     pc.dos().drives().mount(2, std::make_unique<pc::HostDrive>(c_drive.path().string()));
+    card.attach_to(pc.machine());
     pc.machine().ports().map(card::Card::kDefaultBase, 8, &card);
   }
   ~ZembrinTest() override { pc.machine().ports().unmap(&card); }

@@ -20,6 +20,7 @@ class CardFixture : public FilingFixture {
   static constexpr size_t kCardRam = 24u << 20;
 
   CardFixture() {
+    card.attach_to(pc.machine());
     pc.machine().ports().map(kDefaultPortBase, 8, &card);
     install_armint(z, ARMINT);
   }
