@@ -53,6 +53,7 @@ bool Keyboard::push(uint8_t scan, uint8_t ch, uint8_t held) {
   mem.write16(bda::kSeg, bda::kKbTail, next(t));
   if (scan == kInsScan && ch == 0)
     mem.write8(bda::kSeg, bda::kShiftFlags, mem.read8(bda::kSeg, bda::kShiftFlags) ^ bda::kInsert);
+  empty_polls_ = 0;
   something_moved();
   return true;
 }
@@ -80,6 +81,7 @@ void Keyboard::note_output() {
 }
 
 void Keyboard::count_idle_poll() {
+  ++empty_polls_;
   if (m_.activity() != last_activity_) {
     something_moved();
     return;
@@ -101,6 +103,7 @@ uint16_t Keyboard::wait_key() {
       const uint16_t key = m_.mem().read16(bda::kSeg, h);
       hold(held_[(h - bda::kKbBuffer) / 2]);
       m_.mem().write16(bda::kSeg, bda::kKbHead, next(h));
+      empty_polls_ = 0;
       something_moved();
       return key;
     }

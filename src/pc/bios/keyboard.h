@@ -40,6 +40,8 @@ class Keyboard {
 
   // Screen output counts as the machine moving.
   void note_output();
+  // Polls (01h, 02h) in a row that found the buffer empty since a key last came or went.
+  uint32_t empty_polls() const { return empty_polls_; }
 
  private:
   uint16_t head() const;
@@ -55,6 +57,7 @@ class Keyboard {
   std::array<uint8_t, 16> held_{};
   bool shift_press_ = false;
   uint32_t idle_polls_ = 0;
+  uint32_t empty_polls_ = 0;
   uint64_t last_activity_ = 0;
 };
 

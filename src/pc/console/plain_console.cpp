@@ -37,22 +37,22 @@ void PlainConsole::con_write(int handle, std::string_view bytes) {
 }
 
 void PlainConsole::poll() {
-  feed_keyboard();
+  feed_keyboard(false);
   if (!attached() || ended_ || !bios().keyboard().empty()) return;
   const uint64_t now = host_now_ns();
   if (now - last_check_ < kInputCheckNs && last_check_ != 0) return;
   last_check_ = now;
   read_input(0);
-  feed_keyboard();
+  feed_keyboard(false);
 }
 
 bool PlainConsole::wait_input(uint64_t ns) {
   if (!attached()) return false;
-  feed_keyboard();
+  feed_keyboard(true);
   Keyboard& kb = bios().keyboard();
   if (!kb.empty()) return true;
   read_input(ns);
-  feed_keyboard();
+  feed_keyboard(true);
   return !kb.empty() || !input_ended();
 }
 
@@ -64,10 +64,11 @@ void PlainConsole::read_input(uint64_t wait_ns) {
     ended_ = true;
 }
 
-void PlainConsole::feed_keyboard() {
+void PlainConsole::feed_keyboard(bool waiting) {
   if (!attached()) return;
   Keyboard& kb = bios().keyboard();
-  while (pending_at_ < pending_.size() && !kb.full()) {
+  if (!kb.empty() || (!waiting && kb.empty_polls() < kTypingPolls)) return;
+  while (pending_at_ < pending_.size() && kb.empty()) {
     const auto b = static_cast<uint8_t>(pending_[pending_at_++]);
     // CR LF is one Return, as a DOS text file means it.
     if (after_cr_ && b == '\n') {

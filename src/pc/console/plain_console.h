@@ -16,6 +16,11 @@ namespace pc {
 
 class PlainConsole : public ConsoleBase {
  public:
+  // Piped input is typed as a person types: a key at a time, once the PC waits for one (a
+  // read that blocks, or kTypingPolls looks in a row at an empty buffer), so that the key goes
+  // to the program that waits for it rather than to whichever looked first.
+  static constexpr uint32_t kTypingPolls = 16;
+
   struct Io {
     int in_fd = 0;
     std::FILE* out = stdout;
@@ -41,7 +46,7 @@ class PlainConsole : public ConsoleBase {
   static constexpr uint64_t kInputCheckNs = 1'000'000;
 
   void read_input(uint64_t wait_ns);
-  void feed_keyboard();
+  void feed_keyboard(bool waiting);
   bool echoing() const { return echo_.has_value() && !drawing(); }
 
   Io io_;

@@ -97,9 +97,24 @@ TEST_F(PlainTest, ManyBytesWaitInThePipeAndNoneIsLost) {
 
 TEST_F(PlainTest, PollingAfterTheInputEndedPowersOff) {
   boot("q");
+  // The key is typed once the PC has looked a few times and found nothing.
+  int looks = 0;
+  while (bios(0x16, 0x0100).zf()) ASSERT_LE(++looks, int(PlainConsole::kTypingPolls));
   EXPECT_EQ(bios(0x16, 0x0100).ax, 0x1071);
   EXPECT_EQ(bios(0x16, 0x0000).ax, 0x1071);
   EXPECT_THROW(for (;;) bios(0x16, 0x0100), PowerOff);
+}
+
+// Piped keys go to the program that waits for them: one that looked once and went on to other
+// work gets none, one that keeps looking (or blocks in a read) gets the next.
+TEST_F(PlainTest, PipedKeysAreTypedOneAtATimeToAProgramThatWaits) {
+  boot("ab");
+  EXPECT_TRUE(bios(0x16, 0x0100).zf());
+  int looks = 1;
+  while (bios(0x16, 0x0100).zf()) ++looks;
+  EXPECT_EQ(looks, int(PlainConsole::kTypingPolls));
+  EXPECT_EQ(bios(0x16, 0x0000).al(), 'a');
+  EXPECT_EQ(bios(0x16, 0x0000).al(), 'b');  // a read that blocks is served at once
 }
 
 TEST_F(PlainTest, DosOutputGoesToTheHostAndOntoTheScreenOnce) {

@@ -53,6 +53,15 @@ TEST(VantrelRunTest, PipedSessionEndsWhenTheInputDoes) {
   std::remove(dump.c_str());
 }
 
+// Keys piped in all at once still reach the program that waits for them: NIREP types HELLO
+// into the coprocessor and ends on the Ctrl+C that follows, with status 1.
+TEST(VantrelRunTest, PipedKeysReachNirepAndCtrlCEndsIt) {
+  const Result r = run("printf 'HELLO\\r\\003' | " + kVantrel +
+                       " --plain --virtual-clock -c ZEMBRIN -c NIREP 2>&1");
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("Hello from the ARM coprocessor."), std::string::npos) << r.out;
+}
+
 TEST(VantrelRunTest, UnwritableScreenDumpIsRefused) {
   const Result r = run(kVantrel + " --screen-dump /nonexistent/dir/dump.txt -c EXIT 2>&1");
   EXPECT_EQ(r.status, 2);
