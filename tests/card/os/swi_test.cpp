@@ -152,6 +152,29 @@ TEST_F(SwiEncoding, OswordRepliesLandInTheBlockTopByteFirst) {
   EXPECT_EQ(peek(kBlock, 3), (std::vector<uint8_t>{0xBB, 0xAA, 0x09}));
 }
 
+// Below 80h each OSWORD number sends and takes back the lengths the PC's service expects.
+TEST_F(SwiEncoding, OswordLengthsByNumber) {
+  struct Case {
+    int a, sent, returned;
+  } cases[] = {{1, 0, 5}, {2, 5, 0}, {3, 0, 5},   {4, 5, 0},   {5, 4, 5},
+               {6, 5, 0}, {7, 8, 0}, {14, 1, 24}, {10, 16, 16}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.a);
+    boot();
+    std::vector<uint8_t> block;
+    for (int i = 0; i < 16; ++i) block.push_back(uint8_t(0x10 + i));
+    poke(kBlock, block);
+    run({mov(0, uint32_t(c.a)), mov(1, kBlock), swi(0x07), swi(0x11)});
+    std::vector<int> request{0x08, c.a, c.sent};
+    for (int i = c.sent - 1; i >= 0; --i) request.push_back(block[size_t(i)]);
+    request.push_back(c.returned);
+    expect_request(request);
+    reply(std::vector<uint8_t>(size_t(c.returned), 0xEE));
+    ASSERT_EQ(host.next_request(), 0x18);
+    EXPECT_EQ(peek(kBlock, size_t(c.returned)), std::vector<uint8_t>(size_t(c.returned), 0xEE));
+  }
+}
+
 TEST_F(SwiEncoding, OutputSwisWriteRegister1) {
   boot();
   poke(kData, "Hi");

@@ -25,6 +25,18 @@ TEST_F(FilesTest, CreateWriteSeekReadRoundTrip) {
   EXPECT_EQ(read_file(root / "NOTES.TXT"), "hello world");
 }
 
+TEST_F(FilesTest, DiskResetKeepsOpenFilesAndWhatWasWritten) {
+  const uint16_t h = create("C:\\RESET.TXT");
+  write(h, "kept");
+  Regs r;
+  r.ax = 0x0D00;
+  EXPECT_FALSE(call(r).cf());
+  EXPECT_EQ(read_file(root / "RESET.TXT"), "kept");
+  EXPECT_EQ(write(h, "!").ax, 1);  // the handle is still open
+  EXPECT_EQ(close(h), 0);
+  EXPECT_EQ(read_file(root / "RESET.TXT"), "kept!");
+}
+
 TEST_F(FilesTest, NamesMatchHostFilesWhateverTheirCase) {
   write_file(root / "Sub" / "data.bin", "abc");
   const uint16_t h = open("sub\\DATA.bin", 0);
