@@ -6,12 +6,9 @@
 #include <map>
 #include <string>
 
+#include "bench/dhry.h"
 #include "card/cpu/arm.h"
 #include "card/cpu/program_host.h"
-
-extern "C" {
-#include "dhry.h"
-}
 
 namespace {
 
@@ -22,18 +19,20 @@ constexpr long kRuns = 20000;
 
 std::string native_report;
 
-void collect(const char* line) {
+void collect(void* /*ctx*/, const char* line) {
   native_report += line;
   native_report += '\n';
 }
 
+void ignore(void* /*ctx*/, const char* /*line*/) {}
+
 void BM_DhrystoneNative(benchmark::State& state) {
   for (auto _ : state) {
-    dhry_loop(kRuns);
+    dhry_check(kRuns, ignore, nullptr);
     benchmark::ClobberMemory();
   }
   native_report.clear();
-  dhry_report(collect);
+  dhry_check(kRuns, collect, nullptr);
   state.counters["dhrystones_per_second"] =
       benchmark::Counter(static_cast<double>(kRuns), benchmark::Counter::kIsIterationInvariantRate);
 }

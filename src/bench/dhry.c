@@ -69,32 +69,15 @@ void dhry_result_lines(long benchtime, char* line1, char* line2, unsigned size) 
              (long)HZ * (long)LOOPS);
 }
 
-static void Proc0(const struct dhry_env* env) {
-  OneToFifty IntLoc1;
-  OneToFifty IntLoc2;
-  OneToFifty IntLoc3 = 0;
-  char CharIndex;
-  Enumeration EnumLoc;
-  String30 String1Loc;
-  String30 String2Loc;
-  volatile unsigned long i;
-  long starttime;
-  long benchtime;
-  long nulltime;
-  char line1[80], line2[80];
-
-  starttime = env->seconds(env->ctx);
-  for (i = 0; i < (unsigned long)LOOPS; ++i) {
-  }
-  nulltime = env->seconds(env->ctx) - starttime; /* the loop's overhead */
-
+/* The records and strings as the benchmark sets them up; 0 when the heap has no room. */
+static int Setup(String30 String1Loc) {
   PtrGlbNext = (RecordPtr)malloc(sizeof(RecordType));
   PtrGlb = (RecordPtr)malloc(sizeof(RecordType));
   if (!PtrGlb || !PtrGlbNext) {
     free(PtrGlb);
     free(PtrGlbNext);
-    env->print(env->ctx, "Dhrystone: out of memory\n");
-    return;
+    PtrGlb = PtrGlbNext = NULL;
+    return 0;
   }
   PtrGlb->PtrComp = PtrGlbNext;
   PtrGlb->Discr = Ident1;
@@ -103,9 +86,26 @@ static void Proc0(const struct dhry_env* env) {
   strcpy(PtrGlb->StringComp, "DHRYSTONE PROGRAM, SOME STRING");
   strcpy(String1Loc, "DHRYSTONE PROGRAM, 1'ST STRING");
   Array2Glob[8][7] = 10; /* was missing in the first published program */
+  return 1;
+}
 
-  starttime = env->seconds(env->ctx);
-  for (i = 0; i < (unsigned long)LOOPS; ++i) {
+static void TearDown(void) {
+  free(PtrGlb);
+  free(PtrGlbNext);
+  PtrGlb = PtrGlbNext = NULL;
+}
+
+/* The measured passes of Proc0's loop. */
+static void Passes(unsigned long passes, String30 String1Loc) {
+  OneToFifty IntLoc1;
+  OneToFifty IntLoc2;
+  OneToFifty IntLoc3 = 0;
+  char CharIndex;
+  Enumeration EnumLoc;
+  String30 String2Loc;
+  volatile unsigned long i;
+
+  for (i = 0; i < passes; ++i) {
     Proc5();
     Proc4();
     IntLoc1 = 2;
@@ -127,16 +127,62 @@ static void Proc0(const struct dhry_env* env) {
     IntLoc2 = 7 * (IntLoc3 - IntLoc2) - IntLoc1;
     Proc2(&IntLoc1);
   }
+}
+
+static void Proc0(const struct dhry_env* env) {
+  String30 String1Loc;
+  volatile unsigned long i;
+  long starttime;
+  long benchtime;
+  long nulltime;
+  char line1[80], line2[80];
+
+  starttime = env->seconds(env->ctx);
+  for (i = 0; i < (unsigned long)LOOPS; ++i) {
+  }
+  nulltime = env->seconds(env->ctx) - starttime; /* the loop's overhead */
+
+  if (!Setup(String1Loc)) {
+    env->print(env->ctx, "Dhrystone: out of memory\n");
+    return;
+  }
+  starttime = env->seconds(env->ctx);
+  Passes((unsigned long)LOOPS, String1Loc);
   benchtime = env->seconds(env->ctx) - starttime - nulltime;
 
   dhry_result_lines(benchtime, line1, line2, sizeof line1);
   env->print(env->ctx, line1);
   env->print(env->ctx, line2);
-  free(PtrGlb);
-  free(PtrGlbNext);
+  TearDown();
 }
 
-void dhry_run(const struct dhry_env* env) { Proc0(env); }
+void dhry_check(long passes, void (*print)(void* ctx, const char* line), void* ctx) {
+  String30 String1Loc;
+  char line[96];
+
+  if (!Setup(String1Loc)) {
+    print(ctx, "Dhrystone: out of memory");
+    return;
+  }
+  Passes((unsigned long)passes, String1Loc);
+  snprintf(line, sizeof line, "IntGlob %d BoolGlob %d Char1Glob %c Char2Glob %c", IntGlob, BoolGlob,
+           Char1Glob, Char2Glob);
+  print(ctx, line);
+  snprintf(line, sizeof line, "Array1Glob[8] %d Array2Glob[8][7] %d", Array1Glob[8],
+           Array2Glob[8][7]);
+  print(ctx, line);
+  snprintf(line, sizeof line, "PtrGlb %d %d %d %s", PtrGlb->Discr, PtrGlb->EnumComp,
+           PtrGlb->IntComp, PtrGlb->StringComp);
+  print(ctx, line);
+  snprintf(line, sizeof line, "PtrGlbNext %d %d %d %s", PtrGlbNext->Discr, PtrGlbNext->EnumComp,
+           PtrGlbNext->IntComp, PtrGlbNext->StringComp);
+  print(ctx, line);
+  TearDown();
+}
+
+void dhry_run(const struct dhry_env* env) {
+  Proc0(env);
+}
 
 static void Proc1(RecordPtr PtrParIn) {
 #define NextRecord (*(PtrParIn->PtrComp))
@@ -232,7 +278,8 @@ static void Proc8(Array1Dim Array1Par, Array2Dim Array2Par, OneToFifty IntParI1,
   Array1Par[IntLoc] = IntParI2;
   Array1Par[IntLoc + 1] = Array1Par[IntLoc];
   Array1Par[IntLoc + 30] = IntLoc;
-  for (IntIndex = IntLoc; IntIndex <= (IntLoc + 1); ++IntIndex) Array2Par[IntLoc][IntIndex] = IntLoc;
+  for (IntIndex = IntLoc; IntIndex <= (IntLoc + 1); ++IntIndex)
+    Array2Par[IntLoc][IntIndex] = IntLoc;
   ++Array2Par[IntLoc][IntLoc - 1];
   Array2Par[IntLoc + 20][IntLoc] = Array1Par[IntLoc];
   IntGlob = 5;
