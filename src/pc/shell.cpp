@@ -116,7 +116,7 @@ int Shell::run_line(const std::string& line) {
 bool Shell::builtin(const std::string& name, const std::string& tail) {
   if (name.size() == 2 && name[1] == ':') {
     if (!pc_.dos().drives().set_current(std::toupper(static_cast<unsigned char>(name[0])) - 'A'))
-      say("Invalid drive specification\r\n");
+      say("Invalid drive specified\r\n");
     return true;
   }
   // CD.. and CD\ need no blank after the command.
@@ -163,7 +163,7 @@ void Shell::cd(const std::string& arg) {
   if (a.empty() || (a.size() == 2 && a[1] == ':')) {
     const int drive = a.empty() ? pc_.dos().drives().current()
                                 : std::toupper(static_cast<unsigned char>(a[0])) - 'A';
-    if (!pc_.dos().drives().get(drive)) return say("Invalid drive specification\r\n");
+    if (!pc_.dos().drives().get(drive)) return say("Invalid drive specified\r\n");
     return say(std::string(1, char('A' + drive)) + ":\\" +
                current_dir(static_cast<uint8_t>(drive + 1)) + "\r\n");
   }

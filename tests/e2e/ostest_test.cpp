@@ -2,28 +2,21 @@
 // then ARM -x OSTEST on a drive of its own. Every check it makes must pass, every group must
 // have run, and it must leave the drive as it found it.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <regex>
 #include <string>
+
+#include "support/command.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 std::string run(const std::string& cmd) {
-  std::string out;
-  std::FILE* p = popen(cmd.c_str(), "r");
-  if (p == nullptr) return out;
-  std::array<char, 4096> buf;
-  size_t n;
-  while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
-  pclose(p);
-  return out;
+  return testing_support::run_command(cmd).out;
 }
 
 class OstestRun : public ::testing::Test {

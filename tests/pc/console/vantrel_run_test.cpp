@@ -1,30 +1,19 @@
 // The vantrel binary run as a user runs it: from a script, and in a terminal (tmux).
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "support/command.h"
+
 namespace {
 
-struct Result {
-  int status;
-  std::string out;
-};
+using Result = testing_support::CommandResult;
 
 Result run(const std::string& cmd) {
-  Result r{-1, {}};
-  std::FILE* p = popen(cmd.c_str(), "r");
-  if (p == nullptr) return r;
-  std::array<char, 4096> buf;
-  size_t n;
-  while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-  const int st = pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return r;
+  return testing_support::run_command(cmd);
 }
 
 // Each test process gets a user folder of its own, so runs never share (or touch) a real one.

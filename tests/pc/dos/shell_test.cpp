@@ -25,8 +25,8 @@ TEST_F(ShellTest, CdShowsAndChangesTheDirectoryThePromptShows) {
   EXPECT_EQ(run("CD\\"), "");
   EXPECT_EQ(shell.prompt(), "C:\\>");
   EXPECT_EQ(run("CD NOWHERE"), "Invalid directory\r\n");
-  EXPECT_EQ(run("CD Q:"), "Invalid drive specification\r\n");
-  EXPECT_EQ(run("Q:"), "Invalid drive specification\r\n");
+  EXPECT_EQ(run("CD Q:"), "Invalid drive specified\r\n");
+  EXPECT_EQ(run("Q:"), "Invalid drive specified\r\n");
 }
 
 TEST_F(ShellTest, DirListsNameExtensionSizeDateAndTime) {

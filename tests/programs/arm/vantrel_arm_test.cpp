@@ -1,11 +1,11 @@
 // ZEMBRIN and ARM from the vantrel command line, as a user starts them.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
 #include <cstdio>
 #include <string>
+
+#include "support/command.h"
 
 namespace {
 
@@ -13,14 +13,7 @@ std::string run(const std::string& args) {
   const std::string cmd = "VANTREL_HOME=" + ::testing::TempDir() + "vantrel-arm-home-" +
                           std::to_string(getpid()) + " " + VANTREL_BINARY +
                           " --plain --virtual-clock " + args + " </dev/null 2>&1";
-  std::string out;
-  std::FILE* p = popen(cmd.c_str(), "r");
-  if (p == nullptr) return out;
-  std::array<char, 4096> buf;
-  size_t n;
-  while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
-  pclose(p);
-  return out;
+  return testing_support::run_command(cmd).out;
 }
 
 TEST(VantrelArmTest, ZembrinLoadsOnceAndArmFindsIt) {
