@@ -68,10 +68,14 @@ static void text(unsigned total) {
   line[78] = '\r';
   line[79] = '\n';
   line[80] = 0;
+  memset(line, '0', 10);
   unsigned lines = total / 80;
   for (unsigned n = 1; n <= lines; ++n) {
-    unsigned v = n;
-    for (int i = 9; i >= 0; --i, v /= 10) line[i] = (char)('0' + v % 10);
+    /* The number counts up in place, digit by digit, so that making the text costs little
+     * beside printing it. */
+    int i = 9;
+    while (line[i] == '9') line[i--] = '0';
+    ++line[i];
     os_write0(line);
   }
 }

@@ -13,26 +13,20 @@ uint64_t steady_ns() {
 }
 }  // namespace
 
-HostClock::HostClock() : origin_ns_(steady_ns()) {
+HostClock::HostClock() : Clock(kSafePointsPerRead), origin_ns_(steady_ns()) {
   const std::time_t t = std::time(nullptr);
   localtime_r(&t, &start_);
 }
 
 uint64_t HostClock::now_ns() {
-  last_ns_ = steady_ns() - origin_ns_;
-  unread_ = 0;
-  return last_ns_;
-}
-
-uint64_t HostClock::safe_point_ns() {
-  return ++unread_ >= kSafePointsPerRead ? now_ns() : last_ns_;
+  return seen(steady_ns() - origin_ns_);
 }
 
 void HostClock::idle(uint64_t ns) {
   std::this_thread::sleep_for(std::chrono::nanoseconds(ns));
 }
 
-VirtualClock::VirtualClock() {
+VirtualClock::VirtualClock() : Clock(1) {
   start_.tm_year = 2026 - 1900;
   start_.tm_mon = 0;
   start_.tm_mday = 1;

@@ -23,19 +23,36 @@ void Machine::set_vector(uint8_t n, FarPtr p) {
   mem_.write16(0, static_cast<uint16_t>(n * 4 + 2), p.seg);
 }
 
+void Machine::retire(std::unique_ptr<Native> n) {
+  if (running_ > 0 && n) retired_.push_back(std::move(n));
+}
+
 void Machine::attach(FarPtr at, Handler h, Entry entry) {
   recent_.fill({});
-  natives_[linear(at)] = Native{std::move(h), entry};
+  auto fresh = std::make_unique<Native>(Native{std::move(h), entry});
+  std::unique_ptr<Native>& slot = natives_[linear(at)];
+  std::swap(slot, fresh);
+  retire(std::move(fresh));
 }
 
 void Machine::detach(FarPtr at) {
   recent_.fill({});
-  natives_.erase(linear(at));
+  const auto it = natives_.find(linear(at));
+  if (it == natives_.end()) return;
+  retire(std::move(it->second));
+  natives_.erase(it);
 }
 
 void Machine::detach_range(uint32_t first, uint32_t end) {
   recent_.fill({});
-  std::erase_if(natives_, [&](const auto& kv) { return kv.first >= first && kv.first < end; });
+  for (auto it = natives_.begin(); it != natives_.end();) {
+    if (it->first >= first && it->first < end) {
+      retire(std::move(it->second));
+      it = natives_.erase(it);
+    } else {
+      ++it;
+    }
+  }
 }
 
 const Machine::Native* Machine::find_native(uint32_t at) {
@@ -43,7 +60,7 @@ const Machine::Native* Machine::find_native(uint32_t at) {
   if (slot.at == at) return slot.native;
   const auto it = natives_.find(at);
   if (it == natives_.end()) return nullptr;
-  slot = {at, &it->second};
+  slot = {at, it->second.get()};
   return slot.native;
 }
 
@@ -62,19 +79,24 @@ void Machine::enter(const Native& n, Regs& r) {
     bool saved;
     ~RestoreIf() { flag = saved; }
   } restore{if_, if_};
+  struct Running {
+    Machine& m;
+    ~Running() {
+      if (--m.running_ == 0) m.retired_.clear();
+    }
+  } running{*this};
+  ++running_;
   if (n.entry == Entry::Program) if_ = false;
-  // A copy keeps the handler alive should it detach itself while running.
-  const Handler fn = n.fn;
-  fn(r);
+  n.fn(r);
   r.set_flag(kFlagIF, restore.saved);
 }
 
 void Machine::int86(uint8_t n, Regs& r) {
   safe_point();
-  const auto it = natives_.find(linear(vector(n)));
-  if (it == natives_.end()) return;
-  if (it->second.entry == Entry::Program) ++program_interrupts_;
-  enter(it->second, r);
+  const Native* native = find_native(linear(vector(n)));
+  if (!native) return;
+  if (native->entry == Entry::Program) ++program_interrupts_;
+  enter(*native, r);
 }
 
 void Machine::call_far(FarPtr target, Regs& r) {
@@ -103,20 +125,11 @@ uint64_t Machine::ns_to_next_tick() {
   return at > now ? at - now : 0;
 }
 
-void Machine::safe_point() {
-  clock_->on_safe_point();
+void Machine::tick_due() {
   if (in_irq_) return;
-  // Until the tick after those accounted for is due there is nothing to deliver or to lose,
-  // and most safe points end here without the division.
-  if (next_tick_ != accounted_ + 1) {
-    next_tick_ = accounted_ + 1;
-    next_tick_ns_ = tick_ns(next_tick_);
-  }
-  if (clock_->safe_point_ns() < next_tick_ns_) return;
   const uint64_t due = ticks_due();
   if (!if_) {
     if (due > accounted_ + 1) accounted_ = due - 1;
-    return;
   }
   while (accounted_ < due && if_) {
     ++accounted_;
@@ -133,6 +146,7 @@ void Machine::safe_point() {
     Regs r;
     call_far(vector(8), r);
   }
+  next_tick_ns_ = tick_ns(accounted_ + 1);
 }
 
 }  // namespace pc

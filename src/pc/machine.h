@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "pc/clock.h"
 #include "pc/memory.h"
@@ -80,8 +81,11 @@ class Machine {
   }
 
   // Delivers pending INT 08h ticks while the interrupt flag is set. While it is clear only
-  // one tick stays latched, as the interrupt controller would keep it.
-  void safe_point();
+  // one tick stays latched, as the interrupt controller would keep it. Until the tick after
+  // those accounted for is due there is nothing to deliver or to lose.
+  void safe_point() {
+    if (clock_->safe_point_ns() >= next_tick_ns_) tick_due();
+  }
   // Ticks the timer has raised since switch-on (delivered, latched or lost).
   uint64_t ticks_due();
   // Ticks that reached INT 08h.
@@ -103,11 +107,18 @@ class Machine {
   };
   void enter(const Native& n, Regs& r);
   void install_timer();
+  void tick_due();
 
   Memory mem_;
   Ports ports_;
   std::unique_ptr<Clock> clock_;
-  std::unordered_map<uint32_t, Native> natives_;
+  // Each native lives on its own so that it stays put while it runs, also when it detaches
+  // itself or is replaced: a native that leaves while any is running waits in retired_
+  // until the outermost one returns.
+  std::unordered_map<uint32_t, std::unique_ptr<Native>> natives_;
+  std::vector<std::unique_ptr<Native>> retired_;
+  int running_ = 0;
+  void retire(std::unique_ptr<Native> n);
   // The natives called last, by linear address (direct-mapped; emptied by every attach and
   // detach): a BIOS call per character would otherwise pay a hash lookup each time.
   struct Recent {
@@ -120,8 +131,7 @@ class Machine {
   bool if_ = true;
   bool in_irq_ = false;
   uint64_t accounted_ = 0;     // ticks delivered or lost while interrupts were off
-  uint64_t next_tick_ = 0;     // accounted_ + 1, once next_tick_ns_ has been worked out for it
-  uint64_t next_tick_ns_ = 0;  // when that tick is due
+  uint64_t next_tick_ns_ = 0;  // when tick accounted_ + 1 is due (0: not worked out yet)
   uint64_t delivered_ = 0;
   uint64_t activity_ = 0;
   uint64_t program_interrupts_ = 0;

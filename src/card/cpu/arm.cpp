@@ -113,7 +113,10 @@ void Arm::take_exception(Exception e) {
 }
 
 bool Arm::read8(uint32_t a, uint8_t& v) const {
-  return read_block(a, &v, 1);
+  uint32_t w = 0;
+  if (!load8(*core_, a, w)) return false;
+  v = static_cast<uint8_t>(w);
+  return true;
 }
 
 bool Arm::read16(uint32_t a, uint16_t& v) const {
@@ -131,7 +134,7 @@ bool Arm::read32(uint32_t a, uint32_t& v) const {
 }
 
 bool Arm::write8(uint32_t a, uint8_t v) {
-  return write_block(a, &v, 1);
+  return store8(*core_, a, v);
 }
 
 bool Arm::write16(uint32_t a, uint16_t v) {

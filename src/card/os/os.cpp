@@ -39,6 +39,7 @@ void Os::reset() {
   r1_need_ = 0;
   events_.clear();
   quiet_polls_ = 0;
+  blocked_ = false;
   error_handler_ = {};
   cpu_.write32(Workspace::kExitCall, kSwiExit);
   cpu_.write32(Workspace::kDefaultErrorHandler, kSwiExit);
@@ -85,7 +86,8 @@ void Os::note_pc_access(uint8_t offset, bool write) {
   if (offset == 6 || offset == 7) quiet_polls_ = 0;
 }
 
-uint64_t Os::run(uint64_t budget) {
+uint64_t Os::run_slice(uint64_t budget) {
+  blocked_ = false;
   uint64_t used = 0;
   while (used < budget) {
     if (interrupts()) {
@@ -93,7 +95,11 @@ uint64_t Os::run(uint64_t budget) {
       continue;
     }
     if (job_.valid()) {
-      if (!ready(wait_)) break;
+      if (!ready(wait_)) {
+        // A settle wait ends by the PC's polls, which change no register.
+        blocked_ = wait_.kind != Wait::Settle;
+        break;
+      }
       wait_ = {};
       std::exchange(leaf_, {}).resume();
       used += kJobCost;
@@ -107,11 +113,15 @@ uint64_t Os::run(uint64_t budget) {
       if (boot_left_ == 0) start_job(boot(), Owner::Boot);
       continue;
     }
-    if (!running_) break;
+    if (!running_) {
+      blocked_ = true;
+      break;
+    }
     const cpu::RunResult r = cpu_.run(budget - used);
     used += std::max<uint64_t>(r.executed, 1);
     handle_stop(r);
   }
+  blocked_at_ = regs_.pc_changes();
   return used;
 }
 

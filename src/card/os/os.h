@@ -59,8 +59,11 @@ class Os {
   // The coprocessor leaves reset: every job is dropped and the OS starts again.
   void reset();
   // Runs up to `budget` instructions' worth of work; returns what it used, less when every
-  // job waits on a register.
-  uint64_t run(uint64_t budget);
+  // job waits on a register. Blocked on the registers with nothing changed on the PC's side
+  // since, it is still blocked and looks no further.
+  uint64_t run(uint64_t budget) {
+    return blocked_ && regs_.pc_changes() == blocked_at_ ? 0 : run_slice(budget);
+  }
   // The PC is about to touch port `offset`, having gone on to another call since its last access
   // or not: after a reply the OS watches for the PC moving on.
   void pc_access_begins(uint8_t offset, bool write, bool pc_went_on);
@@ -105,6 +108,7 @@ class Os {
   static const SwiEntry kSwis[];
 
   // Scheduling (os.cpp).
+  uint64_t run_slice(uint64_t budget);
   bool ready(const Wait& w) const;
   bool interrupts();
   void register4(uint8_t byte);
@@ -199,6 +203,8 @@ class Os {
   int quiet_polls_ = 0;  // PC reads of register 2's status since it last touched register 4
   bool access_moves_on_ = false;  // the PC access being served shows that it has moved on
   uint64_t moved_ = 0;
+  bool blocked_ = false;     // the last run ended waiting on the registers
+  uint64_t blocked_at_ = 0;  // the PC's register changes then
   uint32_t return_code_ = 0;
   uint8_t reset_type_ = 0;
 };

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -18,39 +19,54 @@ class Fifo {
   void set_depth(size_t depth, bool grouped = false) {
     depth_ = depth;
     grouped_ = grouped;
+    update();
   }
   size_t depth() const { return depth_; }
 
-  bool room() const { return grouped_ ? !full_ && count_ < depth_ : count_ < depth_; }
-  bool data() const { return grouped_ ? full_ : count_ > 0; }
+  // Both flags are kept up to date by every change, as the chip's status lines are.
+  bool room() const { return room_; }
+  bool data() const { return data_; }
   size_t count() const { return count_; }
 
   // A write without room is lost, as on the chip.
   void write(uint8_t v) {
-    if (!room()) return;
-    buf_[(head_ + count_) % N] = v;
+    if (!room_) return;
+    buf_[(head_ + count_) & kMask] = v;
     if (++count_ == depth_) full_ = true;
+    update();
   }
   // A read without data returns the last byte read again.
   uint8_t read() {
     if (count_ == 0) return last_;
     last_ = buf_[head_];
-    head_ = (head_ + 1) % N;
+    head_ = (head_ + 1) & kMask;
     if (--count_ == 0) full_ = false;
+    update();
     return last_;
   }
   void clear() {
     head_ = count_ = 0;
     full_ = false;
+    update();
   }
 
  private:
-  std::array<uint8_t, N> buf_{};
+  static constexpr size_t kSlots = std::bit_ceil(N);
+  static constexpr size_t kMask = kSlots - 1;
+
+  void update() {
+    room_ = grouped_ ? !full_ && count_ < depth_ : count_ < depth_;
+    data_ = grouped_ ? full_ : count_ > 0;
+  }
+
+  std::array<uint8_t, kSlots> buf_{};
   size_t depth_ = N;
   bool grouped_ = false;
   size_t head_ = 0;
   size_t count_ = 0;
   bool full_ = false;
+  bool room_ = true;
+  bool data_ = false;
   uint8_t last_ = 0;
 };
 

@@ -10,6 +10,7 @@ int index_of(int reg) {
 }  // namespace
 
 void Registers::reset() {
+  ++pc_changes_;
   control_ = Control{};
   pacing_ = Pacing::None;
   set_depths();
@@ -46,11 +47,13 @@ uint8_t Registers::status(int reg) const {
 uint8_t Registers::pc_in(uint8_t offset) {
   const int reg = (offset & 7) / 2 + 1;
   if ((offset & 1) == 0) return status(reg);
+  ++pc_changes_;
   return to_pc_[index_of(reg)].read();
 }
 
 void Registers::pc_out(uint8_t offset, uint8_t value) {
   const int reg = (offset & 7) / 2 + 1;
+  ++pc_changes_;
   if ((offset & 1) == 0) {
     // Only register 1's status port is the control register; the others ignore writes.
     if (reg != 1) return;

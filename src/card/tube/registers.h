@@ -37,6 +37,9 @@ class Registers {
   uint8_t copro_read(int reg);
 
   const Control& control() const { return control_; }
+  // Grows with every PC access that can change what the coprocessor sees (a data read or
+  // any write): a coprocessor that waits on the registers need not look again until it has.
+  uint64_t pc_changes() const { return pc_changes_; }
   void set_pacing(Pacing p) { pacing_ = p; }
   Pacing pacing() const { return pacing_; }
 
@@ -50,6 +53,7 @@ class Registers {
 
   Control control_;
   Pacing pacing_ = Pacing::None;
+  uint64_t pc_changes_ = 0;
   // Index reg - 1. Every direction is a FIFO of up to 24 bytes set to its register's depth.
   Fifo<kR1Depth> to_pc_[4];
   Fifo<kR1Depth> to_copro_[4];

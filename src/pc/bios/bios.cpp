@@ -14,7 +14,7 @@ Bios::Bios(Machine& m, Console& console)
   // The power-on state: colour text mode 3, cleared, cursor at the top left.
   video_.set_mode(3);
   m_.set_vector(0x10, m_.add_rom_handler([this](Regs& r) {
-    console_.poll();
+    if (video_calls_++ % kVideoCallsPerPoll == 0) console_.poll();
     if (draws(r.ah())) keyboard_.note_output();
     video_.int10(r);
   }));

@@ -20,11 +20,16 @@ class Bios {
   Serial& serial() { return serial_; }
 
  private:
+  // Video calls give the console a look (for keys and a redraw) only every so often: the
+  // look reads the host's clock, which costs more than writing a character.
+  static constexpr unsigned kVideoCallsPerPoll = 32;
+
   Machine& m_;
   Console& console_;
   Video video_;
   Keyboard keyboard_;
   Serial serial_;
+  unsigned video_calls_ = 0;
 };
 
 }  // namespace pc

@@ -175,6 +175,25 @@ TEST_F(MachineTest, ACallReachesTheHandlerAttachedNowAndNothingOnceDetached) {
   EXPECT_EQ(calls, "abc");
 }
 
+// A handler that replaces or removes itself, as a program ending inside its own handler does,
+// goes on running with what it captured; the next call reaches what is attached then.
+TEST_F(MachineTest, AHandlerThatDetachesOrReplacesItselfFinishesItsRun) {
+  const FarPtr at{0x2000, 12};
+  m.set_vector(0x60, at);
+  std::string calls;
+  const std::string word = "still here";
+  m.attach(at, [&, word](Regs&) {
+    m.attach(at, [&, word](Regs&) {
+      m.detach(at);
+      calls += "2:" + word + ";";
+    });
+    calls += "1:" + word + ";";
+  });
+  Regs r;
+  for (int i = 0; i < 3; ++i) m.int86(0x60, r);
+  EXPECT_EQ(calls, "1:still here;2:still here;");
+}
+
 TEST_F(MachineTest, TimerTicksAreDeliveredAtSafePointsAndCountInTheBiosDataArea) {
   const uint32_t start = m.mem().read32(0x40, 0x6C);
   clock->advance(1'000'000'000);  // one second: 18 ticks
