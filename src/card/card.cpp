@@ -19,8 +19,14 @@ void Card::begin_access(uint8_t offset, bool write) {
   os_.pc_access_begins(offset, write, worked);
 }
 
-void Card::advance() {
-  if (regs_.control().p) return;  // held in reset
+void Card::block_nmi() {
+  if (regs_.control().p) return;
+  const uint64_t moved = os_.bytes_moved();
+  os_.block_nmi();
+  if (os_.bytes_moved() != moved && activity_) activity_();
+}
+
+void Card::run_os() {
   const uint64_t moved = os_.bytes_moved();
   const uint64_t used = os_.run(kSlice);
   if ((used > 0 || os_.bytes_moved() != moved) && activity_) activity_();
@@ -32,6 +38,7 @@ uint8_t Card::in(uint16_t port) {
   advance();
   const uint8_t v = regs_.pc_in(offset);
   os_.note_pc_access(offset, false);
+  if (offset == kRegister3Data) block_nmi();
   return v;
 }
 
@@ -44,6 +51,7 @@ void Card::out(uint16_t port, uint8_t value) {
   os_.note_pc_access(offset, true);
   // Releasing P starts the coprocessor afresh.
   if (held && !regs_.control().p) os_.reset();
+  if (offset == kRegister3Data) block_nmi();
   if (activity_ && (offset & 1)) activity_();
 }
 

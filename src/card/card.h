@@ -44,8 +44,15 @@ class Card : public pc::PortDevice {
   tube::Registers& registers() { return regs_; }
 
  private:
+  static constexpr uint8_t kRegister3Data = 5;
+
   void begin_access(uint8_t offset, bool write);
-  void advance();
+  // Lets the card run before a PC access, unless it is held in reset or still blocked.
+  void advance() {
+    if (!regs_.control().p && !os_.still_blocked()) run_os();
+  }
+  void run_os();
+  void block_nmi();
 
   cpu::Arm cpu_;
   tube::Registers regs_;

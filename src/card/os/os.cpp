@@ -13,7 +13,6 @@ namespace {
 constexpr uint64_t kJobCost = 16;
 constexpr size_t kEventsKept = 32;
 constexpr uint32_t kSwiExit = 0xEF000011u;
-constexpr int kMovedOn = 2;  // register-2 polls that show the PC has left a reply behind
 
 }  // namespace
 
@@ -75,17 +74,6 @@ bool Os::ready(const Wait& w) const {
   }
 }
 
-void Os::pc_access_begins(uint8_t offset, bool write, bool pc_went_on) {
-  const bool error_sequence = (offset == 2 && !write) || offset == 6 || offset == 7;
-  access_moves_on_ = pc_went_on || !error_sequence;
-  if (access_moves_on_) quiet_polls_ = kMovedOn;
-}
-
-void Os::note_pc_access(uint8_t offset, bool write) {
-  if (offset == 2 && !write) ++quiet_polls_;
-  if (offset == 6 || offset == 7) quiet_polls_ = 0;
-}
-
 uint64_t Os::run_slice(uint64_t budget) {
   blocked_ = false;
   uint64_t used = 0;
@@ -98,6 +86,7 @@ uint64_t Os::run_slice(uint64_t budget) {
       if (!ready(wait_)) {
         // A settle wait ends by the PC's polls, which change no register.
         blocked_ = wait_.kind != Wait::Settle;
+        awaits_r1_room_ = wait_.kind == Wait::Put && wait_.reg == 1;
         break;
       }
       wait_ = {};
@@ -115,6 +104,7 @@ uint64_t Os::run_slice(uint64_t budget) {
     }
     if (!running_) {
       blocked_ = true;
+      awaits_r1_room_ = false;
       break;
     }
     const cpu::RunResult r = cpu_.run(budget - used);
@@ -122,7 +112,20 @@ uint64_t Os::run_slice(uint64_t budget) {
     handle_stop(r);
   }
   blocked_at_ = regs_.pc_changes();
+  blocked_other_ = blocked_at_ - regs_.pc_r1_reads();
   return used;
+}
+
+void Os::block_nmi() {
+  if (!regs_.control().m || !transfer_open_) return;
+  // Blocked with nothing changed but this access, on a wait that register 3 cannot end: the
+  // next access need not look again once the byte has moved.
+  const bool only_this = blocked_ && regs_.pc_changes() == blocked_at_ + 1 && wait_.reg != 3;
+  if (block_data()) ++moved_;
+  if (only_this) {
+    blocked_at_ = regs_.pc_changes();
+    blocked_other_ = blocked_at_ - regs_.pc_r1_reads();
+  }
 }
 
 // The coprocessor's interrupts: register 4 (flag J), register 1 (I), and the register-3

@@ -59,16 +59,33 @@ class Os {
   // The coprocessor leaves reset: every job is dropped and the OS starts again.
   void reset();
   // Runs up to `budget` instructions' worth of work; returns what it used, less when every
-  // job waits on a register. Blocked on the registers with nothing changed on the PC's side
-  // since, it is still blocked and looks no further.
+  // job waits on a register.
   uint64_t run(uint64_t budget) {
-    return blocked_ && regs_.pc_changes() == blocked_at_ ? 0 : run_slice(budget);
+    return still_blocked() ? 0 : run_slice(budget);
   }
+  // Whether the last run ended waiting on the registers and nothing it waits for has changed.
+  bool still_blocked() const {
+    if (!blocked_) return false;
+    const uint64_t changes = regs_.pc_changes();
+    if (changes == blocked_at_) return true;
+    return awaits_r1_room_ && changes - regs_.pc_r1_reads() == blocked_other_ &&
+           regs_.r1_waiting() > kR1Refill;
+  }
+  // The PC has just moved a byte through register 3's data port: while a block transfer is
+  // open the NMI that paces it fires at once and the next byte moves.
+  void block_nmi();
   // The PC is about to touch port `offset`, having gone on to another call since its last access
   // or not: after a reply the OS watches for the PC moving on.
-  void pc_access_begins(uint8_t offset, bool write, bool pc_went_on);
+  void pc_access_begins(uint8_t offset, bool write, bool pc_went_on) {
+    const bool error_sequence = (offset == 2 && !write) || offset == 6 || offset == 7;
+    access_moves_on_ = pc_went_on || !error_sequence;
+    if (access_moves_on_) quiet_polls_ = kMovedOn;
+  }
   // The PC touched port `offset`.
-  void note_pc_access(uint8_t offset, bool write);
+  void note_pc_access(uint8_t offset, bool write) {
+    if (offset == 2 && !write) ++quiet_polls_;
+    if (offset == 6 || offset == 7) quiet_polls_ = 0;
+  }
   // Bytes moved through the registers so far, by either side.
   uint64_t bytes_moved() const { return moved_; }
 
@@ -108,6 +125,11 @@ class Os {
   static const SwiEntry kSwis[];
 
   // Scheduling (os.cpp).
+  // Text waiting for room in register 1 goes on only once the PC has taken the register
+  // down to this many bytes, so that a run moves many bytes rather than one each time.
+  static constexpr size_t kR1Refill = 12;
+  static constexpr int kMovedOn = 2;  // register-2 polls that show the PC has left a reply behind
+
   uint64_t run_slice(uint64_t budget);
   bool ready(const Wait& w) const;
   bool interrupts();
@@ -203,8 +225,10 @@ class Os {
   int quiet_polls_ = 0;  // PC reads of register 2's status since it last touched register 4
   bool access_moves_on_ = false;  // the PC access being served shows that it has moved on
   uint64_t moved_ = 0;
-  bool blocked_ = false;     // the last run ended waiting on the registers
-  uint64_t blocked_at_ = 0;  // the PC's register changes then
+  bool blocked_ = false;         // the last run ended waiting on the registers
+  bool awaits_r1_room_ = false;  // for room in register 1
+  uint64_t blocked_at_ = 0;      // the PC's register changes then
+  uint64_t blocked_other_ = 0;   // and those that were not register-1 reads
   uint32_t return_code_ = 0;
   uint8_t reset_type_ = 0;
 };

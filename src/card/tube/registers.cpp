@@ -48,6 +48,7 @@ uint8_t Registers::pc_in(uint8_t offset) {
   const int reg = (offset & 7) / 2 + 1;
   if ((offset & 1) == 0) return status(reg);
   ++pc_changes_;
+  if (reg == 1) ++pc_r1_reads_;
   return to_pc_[index_of(reg)].read();
 }
 

@@ -40,6 +40,10 @@ class Registers {
   // Grows with every PC access that can change what the coprocessor sees (a data read or
   // any write): a coprocessor that waits on the registers need not look again until it has.
   uint64_t pc_changes() const { return pc_changes_; }
+  // Of those, the PC's reads of register 1's data: they only make room for more text.
+  uint64_t pc_r1_reads() const { return pc_r1_reads_; }
+  // Bytes waiting in register 1 for the PC.
+  size_t r1_waiting() const { return to_pc_[0].count(); }
   void set_pacing(Pacing p) { pacing_ = p; }
   Pacing pacing() const { return pacing_; }
 
@@ -54,6 +58,7 @@ class Registers {
   Control control_;
   Pacing pacing_ = Pacing::None;
   uint64_t pc_changes_ = 0;
+  uint64_t pc_r1_reads_ = 0;
   // Index reg - 1. Every direction is a FIFO of up to 24 bytes set to its register's depth.
   Fifo<kR1Depth> to_pc_[4];
   Fifo<kR1Depth> to_copro_[4];

@@ -119,15 +119,17 @@ class Host {
   }
   void escape(bool on) { write(1, on ? 0xC0 : 0x80); }
 
-  std::string output;  // register 1, as collected
-
- private:
+  // A register-4 frame header: the type, the handle 0, the address top byte first, the sync.
   void header(uint8_t type, uint32_t address) {
     write(4, type);
     write(4, 0);
     for (int shift = 24; shift >= 0; shift -= 8) write(4, uint8_t(address >> shift));
     write(4, 0);
   }
+
+  std::string output;  // register 1, as collected
+
+ private:
   // The block routines have no time-out; the tests give up after a generous bound instead.
   bool wait_status(int reg, uint8_t bit) {
     for (int i = 0; i < 1000000; ++i)
