@@ -1,8 +1,16 @@
+#include <stdint.h>
 #include <string.h>
+
+/* Whole words where both ends allow them: the card's CPU moves a word in the time of a byte. */
+typedef unsigned __attribute__((may_alias)) word_t;
 
 void* memcpy(void* dst, const void* src, size_t n) {
   unsigned char* d = dst;
   const unsigned char* s = src;
+  if ((((uintptr_t)d ^ (uintptr_t)s) & 3) == 0) {
+    for (; n && ((uintptr_t)d & 3); --n) *d++ = *s++;
+    for (; n >= 4; n -= 4, d += 4, s += 4) *(word_t*)d = *(const word_t*)s;
+  }
   while (n--) *d++ = *s++;
   return dst;
 }
@@ -17,7 +25,10 @@ void* memmove(void* dst, const void* src, size_t n) {
 
 void* memset(void* dst, int c, size_t n) {
   unsigned char* d = dst;
-  while (n--) *d++ = (unsigned char)c;
+  const unsigned char b = (unsigned char)c;
+  for (; n && ((uintptr_t)d & 3); --n) *d++ = b;
+  for (const unsigned w = b * 0x01010101u; n >= 4; n -= 4, d += 4) *(word_t*)d = w;
+  while (n--) *d++ = b;
   return dst;
 }
 

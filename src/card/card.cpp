@@ -5,14 +5,14 @@ namespace card {
 Card::Card(size_t ram_bytes) : cpu_(ram_bytes), os_(cpu_, regs_) {}
 
 void Card::attach_to(pc::Machine& m) {
-  set_activity([&m] { m.note_activity(); });
-  set_pc_progress([&m] { return m.program_interrupts(); });
+  set_activity(&m.activity_count());
+  set_pc_progress(&m.program_interrupt_count());
 }
 
 void Card::begin_access(uint8_t offset, bool write) {
   bool worked = false;
   if (pc_progress_) {
-    const uint64_t p = pc_progress_();
+    const uint64_t p = *pc_progress_;
     worked = p != last_progress_;
     last_progress_ = p;
   }
@@ -23,13 +23,13 @@ void Card::block_nmi() {
   if (regs_.control().p) return;
   const uint64_t moved = os_.bytes_moved();
   os_.block_nmi();
-  if (os_.bytes_moved() != moved && activity_) activity_();
+  if (os_.bytes_moved() != moved) note_activity();
 }
 
 void Card::run_os() {
   const uint64_t moved = os_.bytes_moved();
   const uint64_t used = os_.run(kSlice);
-  if ((used > 0 || os_.bytes_moved() != moved) && activity_) activity_();
+  if (used > 0 || os_.bytes_moved() != moved) note_activity();
 }
 
 uint8_t Card::in(uint16_t port) {
@@ -52,7 +52,7 @@ void Card::out(uint16_t port, uint8_t value) {
   // Releasing P starts the coprocessor afresh.
   if (held && !regs_.control().p) os_.reset();
   if (offset == kRegister3Data) block_nmi();
-  if (activity_ && (offset & 1)) activity_();
+  if (offset & 1) note_activity();
 }
 
 }  // namespace card

@@ -7,7 +7,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
 #include "card/cpu/arm.h"
 #include "card/os/os.h"
@@ -27,12 +26,13 @@ class Card : public pc::PortDevice {
   // Bases the card can be set to: 300h to 3C0h in steps of 8.
   static bool valid_base(unsigned base) { return base >= 0x300 && base <= 0x3C0 && base % 8 == 0; }
 
-  // Called whenever the card moves a byte or runs instructions (the PC's note_activity).
-  void set_activity(std::function<void()> f) { activity_ = std::move(f); }
+  // A count the card adds one to whenever it moves a byte or runs instructions (the PC's
+  // activity count). Counts are read and bumped on every access, so they are plain counters.
+  void set_activity(uint64_t* count) { activity_ = count; }
   // A count that grows when the PC goes on to another call of its own programs (a client
   // interrupt), so that the OS can tell a PC that has moved on from one about to raise an
   // error, which it does within the call that served the request.
-  void set_pc_progress(std::function<uint64_t()> f) { pc_progress_ = std::move(f); }
+  void set_pc_progress(const uint64_t* count) { pc_progress_ = count; }
   // Both of the above from the PC the card is plugged into (the ports are mapped by the caller).
   void attach_to(pc::Machine& m);
 
@@ -57,8 +57,12 @@ class Card : public pc::PortDevice {
   cpu::Arm cpu_;
   tube::Registers regs_;
   os::Os os_;
-  std::function<void()> activity_;
-  std::function<uint64_t()> pc_progress_;
+  void note_activity() {
+    if (activity_) ++*activity_;
+  }
+
+  uint64_t* activity_ = nullptr;
+  const uint64_t* pc_progress_ = nullptr;
   uint64_t last_progress_ = 0;
 };
 

@@ -62,7 +62,7 @@ class Machine {
   void int86(uint8_t n, Regs& r);
   // Software interrupts that have entered a program's own handler (not the BIOS's or DOS's):
   // a peer running in lockstep reads a change as the PC having gone on to another call.
-  uint64_t program_interrupts() const { return program_interrupts_; }
+  const uint64_t& program_interrupt_count() const { return program_interrupts_; }
   // What a chaining hook does with PUSHF / CALL FAR old-vector.
   void call_far(FarPtr target, Regs& r);
 
@@ -97,6 +97,8 @@ class Machine {
   // to tell a machine that only waits for keys from one that works.
   void note_activity() { ++activity_; }
   uint64_t activity() const { return activity_; }
+  // The count itself, for a device that notes activity on every access.
+  uint64_t& activity_count() { return activity_; }
 
   [[noreturn]] void power_off(int status) { throw PowerOff{status}; }
 

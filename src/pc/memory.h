@@ -36,12 +36,15 @@ class Memory {
   uint8_t read8(uint16_t seg, uint16_t off) const { return read8(linear(seg, off)); }
   void write8(uint16_t seg, uint16_t off, uint8_t v) { write8(linear(seg, off), v); }
   uint16_t read16(uint16_t seg, uint16_t off) const {
-    return static_cast<uint16_t>(read8(seg, off) |
-                                 (read8(seg, static_cast<uint16_t>(off + 1)) << 8));
+    const uint32_t lin = linear(seg, off);
+    const uint32_t next = off == 0xFFFF ? linear(seg, 0) : (lin + 1) & (kMemorySize - 1);
+    return static_cast<uint16_t>(bytes_[lin] | bytes_[next] << 8);
   }
   void write16(uint16_t seg, uint16_t off, uint16_t v) {
-    write8(seg, off, static_cast<uint8_t>(v));
-    write8(seg, static_cast<uint16_t>(off + 1), static_cast<uint8_t>(v >> 8));
+    const uint32_t lin = linear(seg, off);
+    const uint32_t next = off == 0xFFFF ? linear(seg, 0) : (lin + 1) & (kMemorySize - 1);
+    bytes_[lin] = static_cast<uint8_t>(v);
+    bytes_[next] = static_cast<uint8_t>(v >> 8);
   }
   uint32_t read32(uint16_t seg, uint16_t off) const;
   void write32(uint16_t seg, uint16_t off, uint32_t v);

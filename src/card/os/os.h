@@ -147,6 +147,14 @@ class Os {
   // Register waits (the awaitables).
   RegisterWait get(int reg);
   RegisterWait put(int reg, uint8_t value);
+  // The put without a wait, when there is room: a run of text moves without a suspension
+  // point per byte.
+  bool put_now(int reg, uint8_t value) {
+    if (!regs_.copro_room(reg)) return false;
+    regs_.copro_write(reg, value);
+    ++moved_;
+    return true;
+  }
   RegisterWait settle();
 
   // The requests, byte for byte as the PC reads them (requests.cpp).

@@ -26,7 +26,8 @@ Task<void> Os::put_name(const std::string& name) {
 }
 
 Task<void> Os::write_text(std::string text) {
-  for (char c : text) co_await put(1, uint8_t(c));
+  for (char c : text)
+    if (!put_now(1, uint8_t(c))) co_await put(1, uint8_t(c));
 }
 
 // OSRDCH: the character, and whether the PC reported an escape.

@@ -72,7 +72,7 @@ Task<Os::Next> Os::swi_writes() {
   for (uint8_t c;; ++a) {
     if (!cpu_.read8(a, c)) co_return fault(Fault::DataAbort, swi_pc_);
     if (c == 0) break;
-    co_await put(1, c);
+    if (!put_now(1, c)) co_await put(1, c);
   }
   cpu_.set_reg(15, (a + 4) & ~3u);
   co_return Next::Resume;
@@ -83,7 +83,7 @@ Task<Os::Next> Os::swi_write0() {
   for (uint8_t c;; ++a) {
     if (!cpu_.read8(a, c)) co_return fault(Fault::DataAbort, swi_pc_);
     if (c == 0) break;
-    co_await put(1, c);
+    if (!put_now(1, c)) co_await put(1, c);
   }
   cpu_.set_reg(0, a + 1);
   co_return Next::Resume;

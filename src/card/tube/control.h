@@ -15,10 +15,13 @@ struct Control {
   bool p = false;  // bit 5: coprocessor held in reset
   bool t = false;  // bit 6: registers held clear
 
-  uint8_t bits() const { return uint8_t(q | i << 1 | j << 2 | m << 3 | v << 4 | p << 5 | t << 6); }
+  // The flags as register 1's status shows them, kept beside the flags since every status
+  // read needs them.
+  uint8_t bits() const { return bits_; }
   void write(uint8_t value) {
     const uint8_t mask = value & 0x7F;
-    const uint8_t next = (value & 0x80) ? (bits() | mask) : (bits() & ~mask);
+    const uint8_t next = (value & 0x80) ? (bits_ | mask) : (bits_ & ~mask);
+    bits_ = next;
     q = next & 0x01;
     i = next & 0x02;
     j = next & 0x04;
@@ -27,6 +30,9 @@ struct Control {
     p = next & 0x20;
     t = next & 0x40;
   }
+
+ private:
+  uint8_t bits_ = 0;
 };
 
 }  // namespace card::tube

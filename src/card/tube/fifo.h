@@ -17,56 +17,61 @@ class Fifo {
   // The number of bytes that make the register full (1 <= depth <= N), and whether it moves
   // them as one group.
   void set_depth(size_t depth, bool grouped = false) {
-    depth_ = depth;
+    depth_ = static_cast<uint32_t>(depth);
     grouped_ = grouped;
-    update();
+    set_limits();
   }
   size_t depth() const { return depth_; }
 
-  // Both flags are kept up to date by every change, as the chip's status lines are.
-  bool room() const { return room_; }
-  bool data() const { return data_; }
+  bool room() const { return count_ < room_below_; }
+  bool data() const { return count_ >= data_from_; }
   size_t count() const { return count_; }
 
   // A write without room is lost, as on the chip.
   void write(uint8_t v) {
-    if (!room_) return;
+    if (!room()) return;
     buf_[(head_ + count_) & kMask] = v;
-    if (++count_ == depth_) full_ = true;
-    update();
+    if (++count_ == depth_) {
+      full_ = true;
+      set_limits();
+    }
   }
   // A read without data returns the last byte read again.
   uint8_t read() {
     if (count_ == 0) return last_;
     last_ = buf_[head_];
     head_ = (head_ + 1) & kMask;
-    if (--count_ == 0) full_ = false;
-    update();
+    if (--count_ == 0) {
+      full_ = false;
+      set_limits();
+    }
     return last_;
   }
   void clear() {
     head_ = count_ = 0;
     full_ = false;
-    update();
+    set_limits();
   }
 
  private:
-  static constexpr size_t kSlots = std::bit_ceil(N);
-  static constexpr size_t kMask = kSlots - 1;
+  static constexpr uint32_t kSlots = std::bit_ceil(N);
+  static constexpr uint32_t kMask = kSlots - 1;
 
-  void update() {
-    room_ = grouped_ ? !full_ && count_ < depth_ : count_ < depth_;
-    data_ = grouped_ ? full_ : count_ > 0;
+  // The flags as bounds on the count, moved only when the register fills or empties: a
+  // grouped register shows data only once full and takes bytes only once emptied.
+  void set_limits() {
+    room_below_ = grouped_ && full_ ? 0 : depth_;
+    data_from_ = grouped_ && !full_ ? depth_ : 1;
   }
 
   std::array<uint8_t, kSlots> buf_{};
-  size_t depth_ = N;
+  uint32_t depth_ = N;
+  uint32_t head_ = 0;
+  uint32_t count_ = 0;
+  uint32_t room_below_ = N;
+  uint32_t data_from_ = 1;
   bool grouped_ = false;
-  size_t head_ = 0;
-  size_t count_ = 0;
   bool full_ = false;
-  bool room_ = true;
-  bool data_ = false;
   uint8_t last_ = 0;
 };
 

@@ -55,7 +55,7 @@ TEST_F(CardErrors, WithoutTheXBitTheErrorGoesToTheHandler) {
 
 TEST_F(CardErrors, APcGoneOnToAnotherCallLetsTheProgramRunAtItsFirstPoll) {
   uint64_t calls = 0;
-  card.set_pc_progress([&calls] { return calls; });
+  card.set_pc_progress(&calls);
   run({mov(0, 0x41), mov(1, 9), swi(0x0B), mov(0, 0x42), swi(0x0B), swi(0x11)});
   expect_request({0x10, 0x09, 0x41});
   reply({0x00});
