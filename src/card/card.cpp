@@ -19,13 +19,6 @@ void Card::begin_access(uint8_t offset, bool write) {
   os_.pc_access_begins(offset, write, worked);
 }
 
-void Card::block_nmi() {
-  if (regs_.control().p) return;
-  const uint64_t moved = os_.bytes_moved();
-  os_.block_nmi();
-  if (os_.bytes_moved() != moved) note_activity();
-}
-
 void Card::run_os() {
   const uint64_t moved = os_.bytes_moved();
   const uint64_t used = os_.run(kSlice);
@@ -38,7 +31,7 @@ uint8_t Card::in(uint16_t port) {
   advance();
   const uint8_t v = regs_.pc_in(offset);
   os_.note_pc_access(offset, false);
-  if (offset == kRegister3Data) block_nmi();
+  if (offset == kRegister3Data && !regs_.control().p && os_.block_nmi()) note_activity();
   return v;
 }
 
@@ -51,7 +44,7 @@ void Card::out(uint16_t port, uint8_t value) {
   os_.note_pc_access(offset, true);
   // Releasing P starts the coprocessor afresh.
   if (held && !regs_.control().p) os_.reset();
-  if (offset == kRegister3Data) block_nmi();
+  if (offset == kRegister3Data && !held) os_.block_nmi();
   if (offset & 1) note_activity();
 }
 

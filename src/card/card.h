@@ -52,7 +52,6 @@ class Card : public pc::PortDevice {
     if (!regs_.control().p && !os_.still_blocked()) run_os();
   }
   void run_os();
-  void block_nmi();
 
   cpu::Arm cpu_;
   tube::Registers regs_;

@@ -28,7 +28,8 @@ bool in_ram(const Core& c, uint32_t a, size_t n) {
 
 void invalidate_range(Core& c, uint32_t a, size_t n) {
   if (n == 0) return;
-  for (uint64_t w = a >> 2; w <= (a + n - 1) >> 2; ++w) c.code[w].fn = nullptr;
+  for (uint64_t w = a >> 2; w <= (a + n - 1) >> 2; ++w)
+    if (c.code_pages[w >> (kCodePageShift - 2)] && c.code[w].fn) c.code[w].fn = nullptr;
 }
 
 }  // namespace
@@ -38,6 +39,7 @@ Arm::Arm(size_t ram_bytes) : core_(std::make_unique<Core>()) {
   Core& c = *core_;
   c.ram = zeroed<uint8_t>(ram_bytes);
   c.code = zeroed<Decoded>((ram_bytes + 3) / 4);
+  c.code_pages = zeroed<uint8_t>((ram_bytes >> kCodePageShift) + 1);
   c.ram_size = ram_bytes;
   c.half_end = ram_bytes & ~size_t{1};
   c.word_end = ram_bytes & ~size_t{3};
@@ -179,7 +181,10 @@ RunResult Arm::run(uint64_t max_instructions) {
       break;
     }
     Decoded& d = c.code[pc >> 2];
-    if (!d.fn) decode(d, word_at(c, pc), pc);
+    if (!d.fn) {
+      decode(d, word_at(c, pc), pc);
+      c.code_pages[pc >> kCodePageShift] = 1;
+    }
     // A chain of up to kChain instructions; c.left tells how far it went.
     const auto chain =
         static_cast<uint32_t>(std::min<uint64_t>(kChain, max_instructions - executed));

@@ -40,8 +40,12 @@ inline bool load8(const Core& c, uint32_t a, uint32_t& v) {
   return true;
 }
 
+// Stores to pages that never ran as code leave the decode array alone, and within a page
+// that did only a decoded word is written, so data stores dirty none of it.
 inline void invalidate(Core& c, uint32_t a) {
-  c.code[a >> 2].fn = nullptr;
+  if (!c.code_pages[a >> kCodePageShift]) return;
+  Decoded& d = c.code[a >> 2];
+  if (d.fn) d.fn = nullptr;
 }
 
 // Word and halfword stores ignore the low address bits.

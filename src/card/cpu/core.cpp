@@ -31,6 +31,7 @@ int bank_of(uint32_t mode) {
 Core::~Core() {
   std::free(ram);
   std::free(code);
+  std::free(code_pages);
 }
 
 bool valid_mode(uint32_t mode) {

@@ -39,6 +39,8 @@ inline constexpr uint32_t kControlBits = kI | kF | kModeBits;
 bool valid_mode(uint32_t mode);
 bool has_spsr(uint32_t mode);
 
+inline constexpr int kCodePageShift = 12;
+
 struct Core {
   Core() = default;
   ~Core();  // frees ram and code
@@ -63,6 +65,9 @@ struct Core {
   size_t word_end;          // word accesses below this address are in RAM
   Decoded* code = nullptr;  // one entry per word of RAM, rounded up
   uint32_t code_words;      // words that hold a whole instruction
+  // One flag per page of RAM (kCodePageShift): set once a word in it has been decoded, so
+  // that stores to pages never run as code skip the decode array altogether.
+  uint8_t* code_pages = nullptr;
 
   // The running chain of instructions: left as passed to the instruction now executing, and
   // where a stopping one was.

@@ -116,16 +116,18 @@ uint64_t Os::run_slice(uint64_t budget) {
   return used;
 }
 
-void Os::block_nmi() {
-  if (!regs_.control().m || !transfer_open_) return;
+bool Os::block_nmi() {
+  if (!regs_.control().m || !transfer_open_) return false;
   // Blocked with nothing changed but this access, on a wait that register 3 cannot end: the
   // next access need not look again once the byte has moved.
   const bool only_this = blocked_ && regs_.pc_changes() == blocked_at_ + 1 && wait_.reg != 3;
-  if (block_data()) ++moved_;
+  const bool moved = block_data();
+  if (moved) ++moved_;
   if (only_this) {
     blocked_at_ = regs_.pc_changes();
     blocked_other_ = blocked_at_ - regs_.pc_r1_reads();
   }
+  return moved;
 }
 
 // The coprocessor's interrupts: register 4 (flag J), register 1 (I), and the register-3

@@ -72,8 +72,8 @@ class Os {
            regs_.r1_waiting() > kR1Refill;
   }
   // The PC has just moved a byte through register 3's data port: while a block transfer is
-  // open the NMI that paces it fires at once and the next byte moves.
-  void block_nmi();
+  // open the NMI that paces it fires at once and the next byte moves. True when one did.
+  bool block_nmi();
   // The PC is about to touch port `offset`, having gone on to another call since its last access
   // or not: after a reply the OS watches for the PC moving on.
   void pc_access_begins(uint8_t offset, bool write, bool pc_went_on) {
