@@ -13,11 +13,6 @@ Machine::Machine(std::unique_ptr<Clock> clock) : clock_(std::move(clock)) {
   install_timer();
 }
 
-FarPtr Machine::vector(uint8_t n) const {
-  return {mem_.read16(0, static_cast<uint16_t>(n * 4 + 2)),
-          mem_.read16(0, static_cast<uint16_t>(n * 4))};
-}
-
 void Machine::set_vector(uint8_t n, FarPtr p) {
   mem_.write16(0, static_cast<uint16_t>(n * 4), p.off);
   mem_.write16(0, static_cast<uint16_t>(n * 4 + 2), p.seg);
@@ -55,9 +50,8 @@ void Machine::detach_range(uint32_t first, uint32_t end) {
   }
 }
 
-const Machine::Native* Machine::find_native(uint32_t at) {
+const Machine::Native* Machine::find_native_slow(uint32_t at) {
   Recent& slot = recent_[(at ^ at >> 6) % recent_.size()];
-  if (slot.at == at) return slot.native;
   const auto it = natives_.find(at);
   if (it == natives_.end()) return nullptr;
   slot = {at, it->second.get()};

@@ -46,7 +46,10 @@ class Machine {
   Clock& clock() { return *clock_; }
 
   // The interrupt vector table at 0000:0000.
-  FarPtr vector(uint8_t n) const;
+  FarPtr vector(uint8_t n) const {
+    return {mem_.read16(0, static_cast<uint16_t>(n * 4 + 2)),
+            mem_.read16(0, static_cast<uint16_t>(n * 4))};
+  }
   void set_vector(uint8_t n, FarPtr p);
 
   // Places a native handler at an address; control that reaches the address through a
@@ -128,7 +131,11 @@ class Machine {
     const Native* native = nullptr;
   };
   std::array<Recent, 64> recent_{};
-  const Native* find_native(uint32_t at);
+  const Native* find_native(uint32_t at) {
+    const Recent& slot = recent_[(at ^ at >> 6) % recent_.size()];
+    return slot.at == at ? slot.native : find_native_slow(at);
+  }
+  const Native* find_native_slow(uint32_t at);
   uint16_t next_rom_off_ = 0x1000;
   bool if_ = true;
   bool in_irq_ = false;
