@@ -38,6 +38,14 @@ uint8_t Card::in(uint16_t port) {
 void Card::out(uint16_t port, uint8_t value) {
   const uint8_t offset = port & 7;
   begin_access(offset, true);
+  // A block into the card, byte by byte: the write and the NMI that takes it, in one step.
+  if (offset == kRegister3Data && !regs_.control().p && os_.takes_block_byte() &&
+      regs_.r3_passes()) {
+    regs_.pc_pass_r3(value);
+    os_.take_block_byte(value);
+    note_activity();
+    return;
+  }
   advance();
   const bool held = regs_.control().p;
   regs_.pc_out(offset, value);

@@ -74,6 +74,20 @@ class Os {
   // The PC has just moved a byte through register 3's data port: while a block transfer is
   // open the NMI that paces it fires at once and the next byte moves. True when one did.
   bool block_nmi();
+  // Whether a byte the PC writes to register 3 now goes straight to memory: a block into the
+  // card is open, and the OS is blocked on something else with nothing changed since it last
+  // looked. take_block_byte(), once the byte has passed the register, is then all the NMI
+  // does with it.
+  bool takes_block_byte() const {
+    return regs_.control().m && transfer_open_ && !transfer_to_pc_ && blocked_ &&
+           regs_.pc_changes() == blocked_at_ && wait_.reg != 3;
+  }
+  void take_block_byte(uint8_t value) {
+    cpu_.write8(transfer_address_++, value);  // outside RAM is lost
+    ++moved_;
+    blocked_at_ = regs_.pc_changes();
+    blocked_other_ = blocked_at_ - regs_.pc_r1_reads();
+  }
   // The PC is about to touch port `offset`, having gone on to another call since its last access
   // or not: after a reply the OS watches for the PC moving on.
   void pc_access_begins(uint8_t offset, bool write, bool pc_went_on) {

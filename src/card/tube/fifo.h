@@ -47,6 +47,9 @@ class Fifo {
     }
     return last_;
   }
+  // A byte written to the empty register and read straight away: only the last byte read
+  // remains of it.
+  void pass(uint8_t v) { last_ = v; }
   void clear() {
     head_ = count_ = 0;
     full_ = false;

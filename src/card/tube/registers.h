@@ -29,6 +29,15 @@ class Registers {
   uint8_t pc_in(uint8_t offset);
   void pc_out(uint8_t offset, uint8_t value);
 
+  // A PC write to register 3's data port whose byte the coprocessor takes the moment it
+  // arrives can go straight through when the register is empty in one-byte mode; the
+  // register then ends as the write and the read would leave it.
+  bool r3_passes() const { return !control_.t && !control_.v && to_copro_[2].count() == 0; }
+  void pc_pass_r3(uint8_t value) {
+    ++pc_changes_;
+    to_copro_[2].pass(value);
+  }
+
   // The coprocessor side, registers 1 to 4. A write without room, or while T holds the
   // registers clear, is lost; a read without data returns the last byte again.
   bool copro_room(int reg) const;
