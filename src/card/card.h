@@ -52,14 +52,13 @@ class Card : public pc::PortDevice {
     if (!regs_.control().p && !os_.still_blocked()) run_os();
   }
   void run_os();
-
-  cpu::Arm cpu_;
-  tube::Registers regs_;
-  os::Os os_;
   void note_activity() {
     if (activity_) ++*activity_;
   }
 
+  cpu::Arm cpu_;
+  tube::Registers regs_;
+  os::Os os_;
   uint64_t* activity_ = nullptr;
   const uint64_t* pc_progress_ = nullptr;
   uint64_t last_progress_ = 0;

@@ -43,8 +43,7 @@ class Clock {
 };
 
 // Safe points read the host's clock afresh only every kSafePointsPerRead of them (and after
-// any other read): a read
-// costs more than most safe points, and ticks come 55 ms apart.
+// any other read): a read costs more than most safe points, and ticks come 55 ms apart.
 class HostClock final : public Clock {
  public:
   static constexpr unsigned kSafePointsPerRead = 128;

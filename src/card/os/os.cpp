@@ -111,8 +111,7 @@ uint64_t Os::run_slice(uint64_t budget) {
     used += std::max<uint64_t>(r.executed, 1);
     handle_stop(r);
   }
-  blocked_at_ = regs_.pc_changes();
-  blocked_other_ = blocked_at_ - regs_.pc_r1_reads();
+  note_register_state();
   return used;
 }
 
@@ -123,10 +122,7 @@ bool Os::block_nmi() {
   const bool only_this = blocked_ && regs_.pc_changes() == blocked_at_ + 1 && wait_.reg != 3;
   const bool moved = block_data();
   if (moved) ++moved_;
-  if (only_this) {
-    blocked_at_ = regs_.pc_changes();
-    blocked_other_ = blocked_at_ - regs_.pc_r1_reads();
-  }
+  if (only_this) note_register_state();
   return moved;
 }
 

@@ -60,9 +60,7 @@ class Os {
   void reset();
   // Runs up to `budget` instructions' worth of work; returns what it used, less when every
   // job waits on a register.
-  uint64_t run(uint64_t budget) {
-    return still_blocked() ? 0 : run_slice(budget);
-  }
+  uint64_t run(uint64_t budget) { return still_blocked() ? 0 : run_slice(budget); }
   // Whether the last run ended waiting on the registers and nothing it waits for has changed.
   bool still_blocked() const {
     if (!blocked_) return false;
@@ -85,8 +83,7 @@ class Os {
   void take_block_byte(uint8_t value) {
     cpu_.write8(transfer_address_++, value);  // outside RAM is lost
     ++moved_;
-    blocked_at_ = regs_.pc_changes();
-    blocked_other_ = blocked_at_ - regs_.pc_r1_reads();
+    note_register_state();
   }
   // The PC is about to touch port `offset`, having gone on to another call since its last access
   // or not: after a reply the OS watches for the PC moving on.
@@ -145,6 +142,11 @@ class Os {
   static constexpr int kMovedOn = 2;  // register-2 polls that show the PC has left a reply behind
 
   uint64_t run_slice(uint64_t budget);
+  // What the PC has changed so far, for still_blocked() to compare with.
+  void note_register_state() {
+    blocked_at_ = regs_.pc_changes();
+    blocked_other_ = blocked_at_ - regs_.pc_r1_reads();
+  }
   bool ready(const Wait& w) const;
   bool interrupts();
   void register4(uint8_t byte);
