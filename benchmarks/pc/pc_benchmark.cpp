@@ -1,0 +1,70 @@
+// The PC's own paths, one operation at a time: a software interrupt into a native handler, the
+// BIOS calls the VDU driver makes for every character, and port accesses to the card while it
+// waits. The system benchmark's text and file figures are made of these.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string_view>
+
+#include "card/card.h"
+#include "pc/pc.h"
+
+namespace {
+
+struct QuietConsole : pc::Console {
+  void con_write(int, std::string_view) override {}
+};
+
+pc::Pc make_pc() {
+  return pc::Pc(std::make_unique<pc::HostClock>(), std::make_unique<QuietConsole>());
+}
+
+void BM_InterruptToNative(benchmark::State& state) {
+  pc::Pc pc = make_pc();
+  pc::Machine& m = pc.machine();
+  const pc::FarPtr at{0x2000, 0};
+  uint64_t calls = 0;
+  m.attach(at, [&calls](pc::Regs&) { ++calls; }, pc::Entry::Platform);
+  m.set_vector(0x60, at);
+  pc::Regs r;
+  for (auto _ : state) m.int86(0x60, r);
+  benchmark::DoNotOptimize(calls);
+}
+
+// INT 10h 09h (a character at the cursor) then 02h (the cursor one on), as for each printable
+// character: the figure is per pair.
+void BM_BiosCharacterAndCursor(benchmark::State& state) {
+  pc::Pc pc = make_pc();
+  pc::Machine& m = pc.machine();
+  uint8_t col = 0;
+  for (auto _ : state) {
+    pc::Regs r;
+    r.ax = 0x0941;
+    r.bx = 0x0007;
+    r.cx = 1;
+    m.int86(0x10, r);
+    col = static_cast<uint8_t>((col + 1) % 80);
+    pc::Regs c;
+    c.ax = 0x0200;
+    c.dx = col;
+    m.int86(0x10, c);
+  }
+}
+
+// Register 1's status, as the serve loop polls it, on a card whose OS waits for the PC.
+void BM_PortStatusRead(benchmark::State& state) {
+  pc::Pc pc = make_pc();
+  card::Card card;
+  card.attach_to(pc.machine());
+  pc.machine().ports().map(card::Card::kDefaultBase, 8, &card);
+  uint8_t v = 0;
+  for (auto _ : state) v ^= pc.machine().in(card::Card::kDefaultBase);
+  benchmark::DoNotOptimize(v);
+}
+
+}  // namespace
+
+BENCHMARK(BM_InterruptToNative);
+BENCHMARK(BM_BiosCharacterAndCursor);
+BENCHMARK(BM_PortStatusRead);
+BENCHMARK_MAIN();
