@@ -74,7 +74,7 @@ bool Os::ready(const Wait& w) const {
   }
 }
 
-uint64_t Os::run_slice(uint64_t budget) {
+uint64_t Os::run(uint64_t budget) {
   blocked_ = false;
   uint64_t used = 0;
   while (used < budget) {

@@ -59,8 +59,8 @@ class Os {
   // The coprocessor leaves reset: every job is dropped and the OS starts again.
   void reset();
   // Runs up to `budget` instructions' worth of work; returns what it used, less when every
-  // job waits on a register.
-  uint64_t run(uint64_t budget) { return still_blocked() ? 0 : run_slice(budget); }
+  // job waits on a register. A caller need not run it while still_blocked().
+  uint64_t run(uint64_t budget);
   // Whether the last run ended waiting on the registers and nothing it waits for has changed.
   bool still_blocked() const {
     if (!blocked_) return false;
@@ -141,7 +141,6 @@ class Os {
   static constexpr size_t kR1Refill = 12;
   static constexpr int kMovedOn = 2;  // register-2 polls that show the PC has left a reply behind
 
-  uint64_t run_slice(uint64_t budget);
   // What the PC has changed so far, for still_blocked() to compare with.
   void note_register_state() {
     blocked_at_ = regs_.pc_changes();
