@@ -1,7 +1,7 @@
 #include "resident/heap.h"
 
-#include "resident/zembrin.h"
 #include "resident/display/messages.h"
+#include "resident/zembrin.h"
 
 namespace resident {
 

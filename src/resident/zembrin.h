@@ -5,12 +5,12 @@
 
 #include "resident/cli/cli_state.h"
 #include "resident/core_state.h"
-#include "resident/heap.h"
-#include "resident/platform.h"
 #include "resident/display/display_state.h"
 #include "resident/display/output_state.h"
 #include "resident/filing/filing_state.h"
+#include "resident/heap.h"
 #include "resident/oscalls/oscalls_state.h"
+#include "resident/platform.h"
 #include "resident/tube/tube_state.h"
 
 namespace resident {

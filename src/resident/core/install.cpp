@@ -2,10 +2,10 @@
 
 #include "client/client.h"
 #include "resident/core/armint.h"
+#include "resident/display/messages.h"
 #include "resident/frame.h"
 #include "resident/layout.h"
 #include "resident/zembrin.h"
-#include "resident/display/messages.h"
 
 namespace resident {
 

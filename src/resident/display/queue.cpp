@@ -1,8 +1,8 @@
 #include "resident/display/queue.h"
 
+#include "resident/display/messages.h"
 #include "resident/heap.h"
 #include "resident/zembrin.h"
-#include "resident/display/messages.h"
 
 namespace resident {
 

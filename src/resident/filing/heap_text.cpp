@@ -1,8 +1,8 @@
 #include "resident/filing/heap_text.h"
 
+#include "resident/filing/names.h"
 #include "resident/heap.h"
 #include "resident/zembrin.h"
-#include "resident/filing/names.h"
 
 namespace resident {
 
