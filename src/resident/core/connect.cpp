@@ -144,8 +144,8 @@ void connect_loop(Zembrin& z, int function, uint16_t seg, uint16_t off) {
 void connected_step(Zembrin& z) {
   io_check(z);
   int moved = 0;
-  while (moved < kOutputPerStep && reg_has_data(z, z.tube.reg1_status)) {
-    scr_putc(z, z.pc.inp(z.tube.reg1_data));
+  while (moved < kOutputPerStep && reg1_has_data(z)) {
+    scr_putc(z, reg1_take(z));
     ++moved;
   }
   if (moved < kOutputPerStep) {
@@ -158,11 +158,11 @@ void serve_request(Zembrin& z, int mode, int* result) {
   Core& c = z.core;
   int code = RDCHNO;
   if (c.tubestate == kTubeIdle) {
-    if (!reg_has_data(z, z.tube.reg2_status)) {
+    if (!reg2_has_data(z)) {
       *result = kArmNothingPending;
       return;
     }
-    code = z.pc.inp(z.tube.reg2_data);
+    code = reg2_take(z);
     c.tubestate = kTubeServing;
   } else if (c.tubestate != kTubeReadPending) {
     output_error_string(z, "Tube protocols left part way through.\n");
