@@ -1,6 +1,8 @@
 // What a system is built from: the clock, the console, the card, the drives, AUX and PRN, the
 // wire trace. A front end fills it from its options; tests, benchmarks and fuzzers fill only
-// what they need, and a field left alone means what a bare machine has.
+// what they need, and a field left alone means what a bare machine has. A new choice (the
+// card's CPU back end, a debugger's port) is one field here, read in system.cpp where the part
+// it concerns is built.
 #pragma once
 
 #include <cstddef>
