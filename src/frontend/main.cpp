@@ -92,6 +92,7 @@ int main(int argc, char** argv) {
   frontend::register_programs(machine);
 
   card::Card card(size_t{opt.card_memory_mib} << 20);
+  card.os().set_shortcuts(opt.card_shortcuts);
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> trace_file(nullptr, std::fclose);
   if (!opt.trace.empty()) {
     trace_file.reset(std::fopen(opt.trace.c_str(), "w"));
