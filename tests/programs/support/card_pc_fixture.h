@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -54,6 +55,24 @@ class TypistConsole : public pc::PlainConsole {
   size_t written_ = 0;
 };
 
+// The card's eight ports as the PC reaches them, each access counted by port and direction.
+class CountedPorts : public pc::PortDevice {
+ public:
+  explicit CountedPorts(pc::PortDevice& card) : card_(card) {}
+  uint8_t in(uint16_t port) override {
+    ++reads[port & 7];
+    return card_.in(port);
+  }
+  void out(uint16_t port, uint8_t value) override {
+    ++writes[port & 7];
+    card_.out(port, value);
+  }
+  std::array<uint64_t, 8> reads{}, writes{};
+
+ private:
+  pc::PortDevice& card_;
+};
+
 class CardPcFixture : public ::testing::Test {
  protected:
   CardPcFixture() {
@@ -69,7 +88,7 @@ class CardPcFixture : public ::testing::Test {
     pc_ = std::make_unique<pc::Pc>(std::move(clock), std::move(console));
     pc_->dos().drives().mount(2, std::make_unique<pc::HostDrive>((dir_ / "C").string()));
     card_.attach_to(pc_->machine());
-    pc_->machine().ports().map(card::Card::kDefaultBase, 8, &card_);
+    pc_->machine().ports().map(card::Card::kDefaultBase, 8, &ports_);
   }
   ~CardPcFixture() override {
     pc_.reset();
@@ -100,6 +119,10 @@ class CardPcFixture : public ::testing::Test {
   // How far the virtual clock moves at every safe point (a port access, a BIOS or DOS call).
   void set_clock_step(uint64_t ns) { clock_->set_step(ns); }
 
+  pc::Machine& machine() { return pc_->machine(); }
+  card::Card& card() { return card_; }
+  const CountedPorts& ports() const { return ports_; }
+
   // The resident loaded, as the user would with ZEMBRIN.
   void load_zembrin() { ASSERT_EQ(run(resident::zembrin_program()).status, 0); }
 
@@ -110,6 +133,7 @@ class CardPcFixture : public ::testing::Test {
   std::FILE* out_ = nullptr;
   std::FILE* err_ = nullptr;
   card::Card card_;
+  CountedPorts ports_{card_};
   TypistConsole* console_ = nullptr;
   pc::VirtualClock* clock_ = nullptr;
   std::unique_ptr<pc::Pc> pc_;
