@@ -6,7 +6,7 @@
 #include "fuzz/resident_host.h"
 #include "fuzz/targets.h"
 #include "resident/cli/cli.h"
-#include "resident/core/heap.h"
+#include "resident/heap.h"
 #include "resident/filing/names.h"
 
 namespace fuzz {

@@ -8,7 +8,7 @@
 #include "pc/dos/host_drive.h"
 #include "pc/psp.h"
 #include "resident/core/init.h"
-#include "resident/core/layout.h"
+#include "resident/layout.h"
 #include "resident/tube/tube_state.h"
 
 namespace fuzz {

@@ -8,7 +8,7 @@
 
 #include "card/scripted/peer.h"
 #include "pc/pc.h"
-#include "resident/core/zembrin.h"
+#include "resident/zembrin.h"
 
 namespace fuzz {
 

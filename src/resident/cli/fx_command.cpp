@@ -4,7 +4,7 @@
 
 #include "resident/cli/cli.h"
 #include "resident/cli/commands.h"
-#include "resident/core/zembrin.h"
+#include "resident/zembrin.h"
 #include "resident/display/messages.h"
 #include "resident/oscalls/osbyte.h"
 #include "resident/oscalls/r2_parser.h"

@@ -1,6 +1,6 @@
 // HELP and CMDS: the table's syntax texts, as the user reads them.
 #include "resident/cli/commands.h"
-#include "resident/core/zembrin.h"
+#include "resident/zembrin.h"
 #include "resident/display/messages.h"
 
 namespace resident {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "resident/cli/commands.h"
-#include "resident/core/zembrin.h"
+#include "resident/zembrin.h"
 #include "resident/display/messages.h"
 #include "resident/filing/catalogue.h"
 #include "resident/filing/names.h"

@@ -2,10 +2,10 @@
 
 #include "resident/core/card.h"
 #include "resident/core/connect.h"
-#include "resident/core/frame.h"
+#include "resident/frame.h"
 #include "resident/core/init.h"
 #include "resident/core/keys.h"
-#include "resident/core/zembrin.h"
+#include "resident/zembrin.h"
 #include "resident/display/messages.h"
 #include "resident/display/queue.h"
 #include "resident/tube/block_transfers.h"

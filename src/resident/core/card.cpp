@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "resident/core/layout.h"
-#include "resident/core/zembrin.h"
+#include "resident/layout.h"
+#include "resident/zembrin.h"
 #include "resident/display/messages.h"
 #include "resident/display/timer_hook.h"
 #include "resident/filing/open_files.h"

@@ -1,9 +1,9 @@
 #include "resident/core/connect.h"
 
 #include "resident/core/armint.h"
-#include "resident/core/frame.h"
+#include "resident/frame.h"
 #include "resident/core/keys.h"
-#include "resident/core/zembrin.h"
+#include "resident/zembrin.h"
 #include "resident/display/devices.h"
 #include "resident/display/messages.h"
 #include "resident/display/screens.h"

@@ -1,10 +1,10 @@
 #include "resident/core/init.h"
 
 #include "resident/core/card.h"
-#include "resident/core/heap.h"
-#include "resident/core/layout.h"
+#include "resident/heap.h"
+#include "resident/layout.h"
 #include "resident/core/monitoring.h"
-#include "resident/core/zembrin.h"
+#include "resident/zembrin.h"
 #include "resident/display/devices.h"
 #include "resident/display/messages.h"
 #include "resident/display/queue.h"

@@ -2,9 +2,9 @@
 
 #include "client/client.h"
 #include "resident/core/armint.h"
-#include "resident/core/frame.h"
-#include "resident/core/layout.h"
-#include "resident/core/zembrin.h"
+#include "resident/frame.h"
+#include "resident/layout.h"
+#include "resident/zembrin.h"
 #include "resident/display/messages.h"
 
 namespace resident {

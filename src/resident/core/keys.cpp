@@ -1,6 +1,6 @@
 #include "resident/core/keys.h"
 
-#include "resident/core/zembrin.h"
+#include "resident/zembrin.h"
 #include "resident/display/queue.h"
 
 namespace resident {

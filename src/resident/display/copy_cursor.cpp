@@ -2,7 +2,7 @@
 // cell in inverted colours. It wraps around inside the window and never scrolls it.
 #include <algorithm>
 
-#include "resident/core/zembrin.h"
+#include "resident/zembrin.h"
 #include "resident/display/bios_primitives.h"
 #include "resident/display/vdu.h"
 #include "resident/display/vdu_screen.h"

@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "resident/core/layout.h"
-#include "resident/core/zembrin.h"
+#include "resident/layout.h"
+#include "resident/zembrin.h"
 #include "resident/display/bios_primitives.h"
 #include "resident/oscalls/keyboard.h"
 

@@ -1,7 +1,7 @@
 #include "resident/display/queue.h"
 
-#include "resident/core/heap.h"
-#include "resident/core/zembrin.h"
+#include "resident/heap.h"
+#include "resident/zembrin.h"
 #include "resident/display/messages.h"
 
 namespace resident {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include "resident/core/layout.h"
-#include "resident/core/zembrin.h"
+#include "resident/layout.h"
+#include "resident/zembrin.h"
 #include "resident/filing/timeset/timeset.h"
 #include "resident/tube/registers.h"
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "resident/core/zembrin.h"
+#include "resident/zembrin.h"
 #include "resident/display/bios_primitives.h"
 #include "resident/display/devices.h"
 #include "resident/display/messages.h"

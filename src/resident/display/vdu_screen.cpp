@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "resident/core/zembrin.h"
+#include "resident/zembrin.h"
 #include "resident/display/bios_primitives.h"
 #include "resident/display/vdu.h"
 

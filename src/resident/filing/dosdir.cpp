@@ -1,7 +1,7 @@
 #include "resident/filing/dosdir.h"
 
-#include "resident/core/layout.h"
-#include "resident/core/zembrin.h"
+#include "resident/layout.h"
+#include "resident/zembrin.h"
 #include "resident/filing/dosfile.h"
 
 namespace resident {

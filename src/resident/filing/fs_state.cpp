@@ -1,5 +1,5 @@
 // The state dump of the FSSTATE command.
-#include "resident/core/zembrin.h"
+#include "resident/zembrin.h"
 #include "resident/display/messages.h"
 #include "resident/filing/catalogue.h"
 #include "resident/filing/heap_text.h"

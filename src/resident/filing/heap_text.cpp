@@ -1,7 +1,7 @@
 #include "resident/filing/heap_text.h"
 
-#include "resident/core/heap.h"
-#include "resident/core/zembrin.h"
+#include "resident/heap.h"
+#include "resident/zembrin.h"
 #include "resident/filing/names.h"
 
 namespace resident {

@@ -1,5 +1,5 @@
 // The library list and the search along it for a command file.
-#include "resident/core/zembrin.h"
+#include "resident/zembrin.h"
 #include "resident/display/messages.h"
 #include "resident/filing/catalogue.h"
 #include "resident/filing/dosdir.h"

@@ -3,8 +3,8 @@
 
 #include <cctype>
 
-#include "resident/core/layout.h"
-#include "resident/core/zembrin.h"
+#include "resident/layout.h"
+#include "resident/zembrin.h"
 #include "resident/display/messages.h"
 #include "resident/filing/dosfile.h"
 #include "resident/filing/heap_text.h"

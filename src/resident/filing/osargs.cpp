@@ -1,5 +1,5 @@
 // OSARGS: a file's sequential pointer and extent, and flushing.
-#include "resident/core/zembrin.h"
+#include "resident/zembrin.h"
 #include "resident/filing/catalogue.h"
 #include "resident/filing/filing_calls.h"
 #include "resident/filing/open_files.h"

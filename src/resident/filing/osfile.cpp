@@ -1,5 +1,5 @@
 // OSFILE: whole files saved, loaded, created and deleted, and their catalogue information.
-#include "resident/core/zembrin.h"
+#include "resident/zembrin.h"
 #include "resident/filing/catalogue.h"
 #include "resident/filing/filing_calls.h"
 #include "resident/filing/open_files.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "resident/core/zembrin.h"
+#include "resident/zembrin.h"
 #include "resident/display/messages.h"
 #include "resident/filing/catalogue.h"
 #include "resident/filing/filing_calls.h"

@@ -2,7 +2,7 @@
 
 #include <iterator>
 
-#include "resident/core/zembrin.h"
+#include "resident/zembrin.h"
 #include "resident/display/bios_primitives.h"
 #include "resident/display/devices.h"
 #include "resident/filing/open_files.h"

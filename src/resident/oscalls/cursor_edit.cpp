@@ -1,7 +1,7 @@
 // Cursor editing: the arrows move a copy cursor over the screen and COPY types the character
 // under it, as on the BBC family.
 
-#include "resident/core/zembrin.h"
+#include "resident/zembrin.h"
 #include "resident/display/bios_primitives.h"
 #include "resident/display/vdu.h"
 #include "resident/oscalls/keyboard.h"

@@ -3,7 +3,7 @@
 
 #include <iterator>
 
-#include "resident/core/zembrin.h"
+#include "resident/zembrin.h"
 #include "resident/display/devices.h"
 #include "resident/display/messages.h"
 #include "resident/filing/open_files.h"

@@ -3,7 +3,7 @@
 
 #include <iterator>
 
-#include "resident/core/zembrin.h"
+#include "resident/zembrin.h"
 #include "resident/oscalls/keyboard.h"
 
 namespace resident {

@@ -2,7 +2,7 @@
 
 #include "resident/oscalls/osbyte.h"
 
-#include "resident/core/zembrin.h"
+#include "resident/zembrin.h"
 #include "resident/display/messages.h"
 #include "resident/oscalls/monitor.h"
 #include "resident/oscalls/osbyte_call.h"

@@ -1,6 +1,6 @@
 // OSBYTE 129: a key within a time limit, counted in timer ticks of about 55 ms.
 
-#include "resident/core/zembrin.h"
+#include "resident/zembrin.h"
 #include "resident/display/devices.h"
 #include "resident/display/timer_hook.h"
 #include "resident/oscalls/keyboard.h"

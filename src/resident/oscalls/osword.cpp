@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <iterator>
 
-#include "resident/core/layout.h"
-#include "resident/core/zembrin.h"
+#include "resident/layout.h"
+#include "resident/zembrin.h"
 #include "resident/display/messages.h"
 #include "resident/display/timer_hook.h"
 #include "resident/display/vdu.h"

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "resident/core/zembrin.h"
+#include "resident/zembrin.h"
 #include "resident/oscalls/osword.h"
 
 namespace resident {

@@ -7,7 +7,7 @@
 #include <iterator>
 
 #include "resident/cli/cli.h"
-#include "resident/core/zembrin.h"
+#include "resident/zembrin.h"
 #include "resident/filing/filing_calls.h"
 #include "resident/filing/open_files.h"
 #include "resident/oscalls/keyboard.h"

@@ -2,7 +2,7 @@
 
 #include <iterator>
 
-#include "resident/core/zembrin.h"
+#include "resident/zembrin.h"
 #include "resident/display/devices.h"
 #include "resident/display/timer_hook.h"
 #include "resident/filing/catalogue.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "resident/core/zembrin.h"
+#include "resident/zembrin.h"
 #include "resident/tube/framing.h"
 #include "resident/tube/parameters.h"
 #include "resident/tube/registers.h"

@@ -3,7 +3,7 @@
 
 #include "resident/tube/errors.h"
 
-#include "resident/core/zembrin.h"
+#include "resident/zembrin.h"
 #include "resident/display/messages.h"
 #include "resident/tube/parameters.h"
 #include "resident/tube/registers.h"

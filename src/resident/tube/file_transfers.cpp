@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "resident/core/heap.h"
-#include "resident/core/zembrin.h"
+#include "resident/heap.h"
+#include "resident/zembrin.h"
 #include "resident/display/messages.h"
 #include "resident/filing/open_files.h"
 #include "resident/tube/framing.h"

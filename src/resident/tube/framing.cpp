@@ -1,6 +1,6 @@
 #include "resident/tube/framing.h"
 
-#include "resident/core/zembrin.h"
+#include "resident/zembrin.h"
 #include "resident/tube/parameters.h"
 #include "resident/tube/registers.h"
 

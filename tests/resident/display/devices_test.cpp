@@ -9,7 +9,7 @@
 
 #include "display_fixture.h"
 #include "pc/bios/bda.h"
-#include "resident/core/zembrin.h"
+#include "resident/zembrin.h"
 #include "resident/filing/filing_fixture.h"
 
 namespace resident {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "resident/core/heap.h"
+#include "resident/heap.h"
 #include "resident/display/queue.h"
 #include "resident/support/resident_fixture.h"
 

@@ -1,7 +1,7 @@
 #include "resident/display/screens.h"
 
 #include "display_fixture.h"
-#include "resident/core/zembrin.h"
+#include "resident/zembrin.h"
 #include "resident/display/vdu.h"
 
 namespace resident {

@@ -1,6 +1,6 @@
 // Spooling: every byte the driver gets is copied to the spool file before anything else is
 // decided about it.
-#include "resident/core/zembrin.h"
+#include "resident/zembrin.h"
 #include "resident/display/queue.h"
 #include "resident/display/vdu.h"
 #include "resident/filing/filing_fixture.h"

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "resident/core/zembrin.h"
+#include "resident/zembrin.h"
 #include "resident/support/peer_fixture.h"
 
 namespace resident {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "resident/core/layout.h"
+#include "resident/layout.h"
 #include "resident/filing/filing_fixture.h"
 #include "resident/filing/open_files.h"
 

@@ -1,6 +1,6 @@
-#include "resident/core/heap.h"
+#include "resident/heap.h"
 
-#include "resident/core/zembrin.h"
+#include "resident/zembrin.h"
 #include "resident/display/messages.h"
 
 namespace resident {
