@@ -66,6 +66,8 @@ class Machine {
   // Software interrupts that have entered a program's own handler (not the BIOS's or DOS's):
   // a peer running in lockstep reads a change as the PC having gone on to another call.
   const uint64_t& program_interrupt_count() const { return program_interrupts_; }
+  // Software interrupts raised so far, by number.
+  const std::array<uint64_t, 256>& interrupt_counts() const { return interrupt_counts_; }
   // What a chaining hook does with PUSHF / CALL FAR old-vector.
   void call_far(FarPtr target, Regs& r);
 
@@ -144,6 +146,7 @@ class Machine {
   uint64_t delivered_ = 0;
   uint64_t activity_ = 0;
   uint64_t program_interrupts_ = 0;
+  std::array<uint64_t, 256> interrupt_counts_{};
 };
 
 }  // namespace pc
