@@ -75,6 +75,16 @@ bool kb_empty(const Zembrin& z) {
   return z.devices.kb_que.q_data == 0;
 }
 
+// Up to a step's worth of the characters waiting on register 1, to the screen; how many.
+int show_output(Zembrin& z) {
+  int moved = 0;
+  while (moved < kOutputPerStep && reg_has_data(z, z.tube.reg1_status)) {
+    scr_putc(z, z.pc.inp(z.tube.reg1_data));
+    ++moved;
+  }
+  return moved;
+}
+
 }  // namespace
 
 void armint_world(Zembrin& z, Frame& f) {
@@ -126,6 +136,9 @@ void connect_loop(Zembrin& z, int function, uint16_t seg, uint16_t off) {
         c.exittodos = 0;
         connected_step(z);
       } while (protocol_alive(z) && c.exitonexit == 0 && c.using_stdio == 0);
+      // The card put everything the program printed on register 1 before its exit request,
+      // and register 1 holds less than a step's worth: show it before leaving.
+      if (c.exitonexit != 0) show_output(z);
       c.exitonexit = 0;
       break;
     case client::ARMKEYS:
@@ -143,12 +156,7 @@ void connect_loop(Zembrin& z, int function, uint16_t seg, uint16_t off) {
 
 void connected_step(Zembrin& z) {
   io_check(z);
-  int moved = 0;
-  while (moved < kOutputPerStep && reg_has_data(z, z.tube.reg1_status)) {
-    scr_putc(z, z.pc.inp(z.tube.reg1_data));
-    ++moved;
-  }
-  if (moved < kOutputPerStep) {
+  if (show_output(z) < kOutputPerStep) {
     int result = 0;
     serve_request(z, kServeMayWait, &result);
   }
