@@ -119,6 +119,7 @@ int main(int argc, char** argv) {
   } catch (const pc::PowerOff& off) {
     if (trace_file) trace.flush();
     machine.console().power_off(off.status);
+    if (!off.why.empty()) std::fprintf(stderr, "vantrel: %s", off.why.c_str());
     return off.status;
   }
 }

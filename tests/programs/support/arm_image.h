@@ -38,10 +38,12 @@ struct ArmImage {
     }
     return *this;
   }
-  // OS_Exit with the return code (0 to 255).
+  // OS_Exit with the return code (0 to 255), given with "ABEX" as a C program's start-up does.
   ArmImage& exit(uint8_t code = 0) {
     words.push_back(0xE3A00000);         // MOV R0, #0
-    words.push_back(0xE3A01000);         // MOV R1, #0
+    words.push_back(0xE59F1000);         // LDR R1, [PC, #0]: the word after the branch
+    words.push_back(0xEA000000);         // B over it
+    words.push_back(0x58454241);         // "ABEX"
     words.push_back(0xE3A02000 | code);  // MOV R2, #code
     words.push_back(kSwiExit);
     return *this;
