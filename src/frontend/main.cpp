@@ -93,6 +93,7 @@ int main(int argc, char** argv) {
   } catch (const pc::PowerOff& off) {
     system.flush_trace();
     system.pc().console().power_off(off.status);
+    if (!off.why.empty()) std::fprintf(stderr, "vantrel: %s", off.why.c_str());
     return off.status;
   }
 }

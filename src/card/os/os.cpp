@@ -35,6 +35,8 @@ void Os::reset() {
   running_ = awaiting_cli_ = transfer_open_ = escape_ = false;
   start_.reset();
   report_.reset();
+  exit_owed_ = false;
+  exit_status_ = 0;
   command_line_.clear();
   r1_need_ = 0;
   events_.clear();
@@ -349,6 +351,8 @@ void Os::enter(uint32_t address, const std::string& command_line) {
   cpu_.write32(Workspace::kExitCall, kSwiExit);
   cpu_.write32(Workspace::kDefaultErrorHandler, kSwiExit);
   error_handler_ = {};
+  exit_owed_ = true;
+  exit_status_ = 0;
   command_line_ = command_line.substr(0, Workspace::kSize - 1);
   cpu_.write_block(Workspace::kCommandLine, command_line_.c_str(), command_line_.size() + 1);
   running_ = true;

@@ -203,6 +203,7 @@ class Os {
   Task<uint32_t> get_word();
   Task<void> put_name(const std::string& name);
   Task<Next> receive_error();
+  Task<void> exit_request(uint8_t status);
 
   // Jobs (supervisor.cpp, swi.cpp).
   Task<Next> boot();
@@ -253,6 +254,10 @@ class Os {
   Error error_;
   ErrorHandler error_handler_;   // the running program's; each program starts with the default
   std::optional<Error> report_;  // for the supervisor to show
+  // A line the supervisor took, or a program it ran, has not yet been reported ended to the
+  // PC; the status it ended with so far (0, or a program's return code).
+  bool exit_owed_ = false;
+  uint8_t exit_status_ = 0;
 
   // A block transfer open on register 3.
   bool transfer_open_ = false;

@@ -49,6 +49,7 @@ TEST_P(CardLockstep, AnErrorReachesACardWaitingForRoomInRegister1) {
   print_text(long_text());
   for (int i = 0; i < 3; ++i) ASSERT_GE(host.read(1), 0);
   host.error(0x11, "Escape");
+  expect_exit(1);
   ASSERT_EQ(host.next_request(), 0x00) << host.output;
   EXPECT_NE(host.output.find("Escape\n\r*"), std::string::npos) << host.output;
   EXPECT_EQ(host.output.find('Z'), std::string::npos);  // the program did not go on
@@ -82,6 +83,7 @@ TEST_P(CardLockstep, EachBlockByteMovesOnThePcsOwnAccess) {
     host.write(4, 0);
     reply({0x00});
   });
+  expect_exit();  // the star command's line has ended
   ASSERT_EQ(host.next_request(), 0x00);
 }
 

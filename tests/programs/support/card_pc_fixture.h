@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "arm/arm.h"
 #include "demos/demos.h"
@@ -102,6 +103,14 @@ class CardPcFixture : public ::testing::Test {
     std::free(out_bytes_);
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
+  }
+
+  // A file in C:\, as a user would leave it there.
+  void put_file(const std::string& name, const std::vector<uint8_t>& bytes) {
+    std::FILE* f = std::fopen((dir_ / "C" / name).c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
   }
 
   // Keys for the programs to come, typed in order as they look for them.
