@@ -31,7 +31,7 @@ class Card : public pc::PortDevice {
   // A count that grows when the PC goes on to another call of its own programs (a client
   // interrupt), so that the OS can tell a PC that has moved on from one about to raise an
   // error, which it does within the call that served the request.
-  void set_pc_progress(const uint64_t* count) { pc_progress_ = count; }
+  void set_pc_progress(const uint64_t* count) { pc_progress_ = count ? count : &kNoProgress; }
   // Both of the above from the PC the card is plugged into (the ports are mapped by the caller).
   void attach_to(pc::Machine& m);
 
@@ -53,7 +53,8 @@ class Card : public pc::PortDevice {
   tube::Registers regs_;
   os::Os os_;
   uint64_t* activity_ = nullptr;
-  const uint64_t* pc_progress_ = nullptr;
+  static constexpr uint64_t kNoProgress = 0;
+  const uint64_t* pc_progress_ = &kNoProgress;
   uint64_t last_progress_ = 0;
 };
 
