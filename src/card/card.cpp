@@ -17,11 +17,16 @@ os::PcAccess Card::access(uint16_t port, bool write, uint8_t value) {
 }
 
 uint8_t Card::in(uint16_t port) {
-  // While the OS sleeps a status read is the registers' alone.
-  if (!(port & 1) && regs_.asleep()) {
+  const uint8_t offset = port & 7;
+  // While the OS sleeps the registers answer the PC's reads alone, but for register 3's data.
+  if (regs_.asleep() && offset != kRegister3Data) {
     last_progress_ = *pc_progress_;
-    return regs_.pc_in(port & 7);
+    return regs_.pc_in(offset);
   }
+  return in_awake(port);
+}
+
+uint8_t Card::in_awake(uint16_t port) {
   os::PcAccess a = access(port, false, 0);
   const os::Before b = os_.before(a);
   if (b == os::Before::Served) {

@@ -43,6 +43,9 @@ class Card : public pc::PortDevice {
   tube::Registers& registers() { return regs_; }
 
  private:
+  static constexpr uint8_t kRegister3Data = 5;
+
+  [[gnu::noinline]] uint8_t in_awake(uint16_t port);
   // The access as the OS hears of it, noting whether the PC went on to another call before it.
   os::PcAccess access(uint16_t port, bool write, uint8_t value);
   void note_activity() {

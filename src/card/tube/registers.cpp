@@ -40,26 +40,6 @@ void Registers::clear_registers() {
   }
 }
 
-void Registers::refresh(int i) {
-  bool data = to_pc_[i].data();
-  bool room = to_copro_[i].room();
-  if (i == 0) {
-    status_[0] = uint8_t(data << 7 | room << 6 | 0x20 | (control_.bits() & 0x1F));
-    return;
-  }
-  if (i == 2 && pacing_ == Pacing::ToPc) room = data;
-  if (i == 2 && pacing_ == Pacing::FromPc) data = room;
-  status_[i] = uint8_t(data << 7 | room << 6 | 0x3F);
-}
-
-uint8_t Registers::pc_read_data(int i) {
-  Fifo<kR1Depth>& f = to_pc_[i];
-  const uint8_t v = f.read();
-  refresh(i);
-  if (i == 0 ? f.count() <= r1_level_ : i != 2 || r3_wakes_) asleep_ = false;
-  return v;
-}
-
 void Registers::pc_out(uint8_t offset, uint8_t value) {
   const int reg = (offset & 7) / 2 + 1;
   if ((offset & 1) == 0) {

@@ -81,9 +81,25 @@ class Registers {
   void reset();
 
  private:
-  uint8_t pc_read_data(int i);
+  uint8_t pc_read_data(int i) {
+    Fifo<kR1Depth>& f = to_pc_[i];
+    const uint8_t v = f.read();
+    refresh(i);
+    if (i == 0 ? f.count() <= r1_level_ : i != 2 || r3_wakes_) asleep_ = false;
+    return v;
+  }
   // Works out the status of register i + 1 afresh.
-  void refresh(int i);
+  void refresh(int i) {
+    bool data = to_pc_[i].data();
+    bool room = to_copro_[i].room();
+    if (i == 0) {
+      status_[0] = uint8_t(data << 7 | room << 6 | 0x20 | (control_.bits() & 0x1F));
+      return;
+    }
+    if (i == 2 && pacing_ == Pacing::ToPc) room = data;
+    if (i == 2 && pacing_ == Pacing::FromPc) data = room;
+    status_[i] = uint8_t(data << 7 | room << 6 | 0x3F);
+  }
   void clear_registers();
   void set_depths();
 
