@@ -26,7 +26,9 @@ class Console {
   // True once the host has no more keys to give.
   virtual bool input_ended() { return true; }
 
-  // What the BIOS video services do to the active page, so a console can follow the text.
+  // What the BIOS video services do to the active page, so a console can follow the text;
+  // the BIOS tells only a console that follows the text (asked once, as it attaches).
+  virtual bool follows_text() const { return false; }
   virtual void bell() {}
   virtual void text_drawn(uint8_t /*row*/, uint8_t /*col*/, uint16_t /*cells*/) {}
   virtual void cursor_moved(uint8_t /*row*/, uint8_t /*col*/) {}
