@@ -325,10 +325,10 @@ Os::Next Os::fail(uint32_t number, std::string text) {
   return Next::Deliver;
 }
 
-Os::Next Os::fault(Fault which, uint32_t value) {
+Os::Next Os::fault(Fault which, uint32_t value, uint32_t value2) {
   const FaultText& f = kFaults[int(which)];
   char text[64];
-  std::snprintf(text, sizeof text, f.format, unsigned(value));
+  std::snprintf(text, sizeof text, f.format, unsigned(value), unsigned(value2));
   return fail(f.number, text);
 }
 

@@ -191,7 +191,11 @@ class Os {
   void handle_stop(const cpu::RunResult& r);
   void begin_error();
   Next fail(uint32_t number, std::string text);
-  Next fault(Fault which, uint32_t value);
+  Next fault(Fault which, uint32_t value, uint32_t value2 = 0);
+  // Whether length bytes from the address lie in memory.
+  bool in_memory(uint32_t address, uint32_t length) const {
+    return length == 0 || (address < cpu_.ram_size() && length <= cpu_.ram_size() - address);
+  }
 
   // Register waits (the awaitables).
   RegisterWait get(int reg);
