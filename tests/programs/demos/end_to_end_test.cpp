@@ -2,6 +2,7 @@
 // loaded, the emulated card running the partners from C:\ARM\LIBRARY\.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 
 #include "programs/support/card_pc_fixture.h"
@@ -62,6 +63,38 @@ TEST_F(EndToEndTest, NirepShowsTheCoprocessorAndEndsOnCtrlC) {
   ASSERT_GE(r.out.size(), tail.size()) << r.out;
   EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail) << r.out;
   EXPECT_EQ(r.status, 1);
+}
+
+// The keys a client's serving takes from the keyboard (the Return of a line typed ahead)
+// while the DOS screen is live leave that screen's cursor where the client's output left it:
+// each line goes below the last and nothing overwrites what ZEMBRIN showed.
+struct TypeAheadTest : EndToEndTest {
+  void expect_lines_follow(const pc::ProgramSpec& spec, const std::string& tail,
+                           const std::string& ahead, const std::string& later,
+                           const std::string& lines) {
+    load_zembrin();
+    const std::vector<std::string> banner = screen_rows();
+    const size_t banner_rows = banner.size() - std::count(banner.begin(), banner.end(), "");
+    type_ahead(ahead);
+    type(later);
+    run(spec, tail);
+    const std::vector<std::string> rows = screen_rows();
+    for (size_t i = 0; i < banner_rows; ++i) EXPECT_EQ(rows[i], banner[i]) << i;
+    std::string shown;
+    for (const std::string& row : rows) shown += row + "\n";
+    EXPECT_NE(shown.find(lines), std::string::npos) << shown;
+  }
+};
+
+TEST_F(TypeAheadTest, NirepWithALineTypedAhead) {
+  expect_lines_follow(demos::nirep_program(), "", "HELLO\r", "\x03",
+                      "*HELLO\nHello from the ARM coprocessor.\nCommand line: HELLO\n*");
+}
+
+TEST_F(TypeAheadTest, KovapWithDirTypedAhead) {
+  expect_lines_follow(demos::kovap_program(), "abc", "DIR\r", "",
+                      "kovap: Receive buffer contents = '4 bytes, reversed: cba'\n"
+                      "kovap: Exiting.\n");
 }
 
 // DHRY.AXE on the coprocessor prints the PC benchmark's two lines; on a clock that moves with

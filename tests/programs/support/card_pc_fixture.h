@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "arm/arm.h"
 #include "card/card.h"
@@ -82,6 +83,13 @@ class CardPcFixture : public ::testing::Test {
 
   // Keys for the programs to come, typed in order as they look for them.
   void type(const std::string& keys) { console_->type(keys); }
+  // Keys typed ahead in a burst: in the BIOS's buffer before the next program starts.
+  void type_ahead(const std::string& keys) {
+    for (const char c : keys) {
+      const pc::Key k = *pc::char_key(static_cast<uint8_t>(c));
+      ASSERT_TRUE(pc_->bios().keyboard().push(k.scan, k.ch, k.mods));
+    }
+  }
 
   // Runs the program; what it printed or drew on the screen from its start on. A PC switched
   // off because the program waited for a key that can never come ends the run with status -1.
@@ -99,6 +107,19 @@ class CardPcFixture : public ::testing::Test {
 
   // How far the virtual clock moves at every safe point (a port access, a BIOS or DOS call).
   void set_clock_step(uint64_t ns) { clock_->set_step(ns); }
+
+  // The rows of the live text screen (page 0), without their trailing blanks.
+  std::vector<std::string> screen_rows() {
+    const uint16_t seg = pc_->bios().video().segment();
+    std::vector<std::string> rows;
+    for (uint16_t row = 0; row < 25; ++row) {
+      std::string s;
+      for (uint16_t col = 0; col < 80; ++col)
+        s.push_back(static_cast<char>(pc_->machine().mem().read8(seg, (row * 80 + col) * 2)));
+      rows.push_back(s.substr(0, s.find_last_not_of(' ') + 1));
+    }
+    return rows;
+  }
 
   // The resident loaded, as the user would with ZEMBRIN.
   void load_zembrin() { ASSERT_EQ(run(resident::zembrin_program()).status, 0); }

@@ -23,6 +23,7 @@ class OsCallsFixture : public FilingFixture {
     init_queues(z);
     set_def_keys(z);
     set_tab_key(z, 9);
+    z.screens.in_arm_world = 1;  // as a connecting call leaves it
   }
   void TearDown() override { pc.machine().ports().unmap(&peer); }
 
