@@ -3,10 +3,10 @@
 // on the coprocessor's screen and is never drawn on the DOS one.
 #include <algorithm>
 
-#include "resident/core/zembrin.h"
 #include "resident/display/bios_primitives.h"
 #include "resident/display/vdu.h"
 #include "resident/display/vdu_screen.h"
+#include "resident/zembrin.h"
 
 namespace resident {
 
