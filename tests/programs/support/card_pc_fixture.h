@@ -86,7 +86,7 @@ class CardPcFixture : public ::testing::Test {
   void type_ahead(const std::string& keys) {
     for (const char c : keys) {
       const pc::Key k = *pc::char_key(static_cast<uint8_t>(c));
-      ASSERT_TRUE(pc_->bios().keyboard().push(k.scan, k.ch, k.mods));
+      ASSERT_TRUE(system_->pc().bios().keyboard().push(k.scan, k.ch, k.mods));
     }
   }
 
@@ -109,12 +109,13 @@ class CardPcFixture : public ::testing::Test {
 
   // The rows of the live text screen (page 0), without their trailing blanks.
   std::vector<std::string> screen_rows() {
-    const uint16_t seg = pc_->bios().video().segment();
+    const uint16_t seg = system_->pc().bios().video().segment();
     std::vector<std::string> rows;
     for (uint16_t row = 0; row < 25; ++row) {
       std::string s;
       for (uint16_t col = 0; col < 80; ++col)
-        s.push_back(static_cast<char>(pc_->machine().mem().read8(seg, (row * 80 + col) * 2)));
+        s.push_back(
+            static_cast<char>(system_->pc().machine().mem().read8(seg, (row * 80 + col) * 2)));
       rows.push_back(s.substr(0, s.find_last_not_of(' ') + 1));
     }
     return rows;

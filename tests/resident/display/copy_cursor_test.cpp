@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "display_fixture.h"
-#include "resident/core/zembrin.h"
 #include "resident/display/devices.h"
 #include "resident/display/screens.h"
 #include "resident/display/vdu.h"
 #include "resident/oscalls/keyboard.h"
+#include "resident/zembrin.h"
 
 namespace resident {
 namespace {
