@@ -121,5 +121,28 @@ TEST_F(EndToEndTest, DhryOnTheCoprocessorPrintsTheSameTwoLines) {
   EXPECT_EQ(std::stol(m[2]), 50000 / seconds);
 }
 
+// DHRY takes a pass count, so that a fast card runs long enough for its seconds clock; a count
+// that is not a whole number from 1 up is refused before anything runs.
+TEST_F(EndToEndTest, DhryOnTheCoprocessorTakesAPassCount) {
+  load_zembrin();
+  set_clock_step(100'000);
+  const Outcome counted = run(arm::arm_program(), "-X DHRY 200000");
+  std::smatch m;
+  ASSERT_TRUE(
+      std::regex_search(counted.out, m,
+                        std::regex("Dhrystone\\(1\\.1\\) time for 200000 passes = (\\d+)\n"
+                                   "This machine benchmarks at (\\d+) dhrystones/second\n")))
+      << counted.out;
+  ASSERT_GT(std::stol(m[1]), 0);
+  EXPECT_EQ(std::stol(m[2]), 200000 / std::stol(m[1]));
+
+  for (const char* bad :
+       {"DHRY 0", "DHRY x", "DHRY 12x", "DHRY 99999999999", "DHRY 2147483648", "DHRY 5 6"}) {
+    const Outcome refused = run(arm::arm_program(), std::string("-X ") + bad);
+    EXPECT_NE(refused.out.find("Syntax: DHRY [passes]"), std::string::npos) << bad;
+    EXPECT_EQ(refused.out.find("Dhrystone(1.1)"), std::string::npos) << bad;
+  }
+}
+
 }  // namespace
 }  // namespace programs::testing
