@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -21,12 +22,19 @@ struct CardConfig {
   size_t memory_bytes = size_t{4} << 20;  // as the card is shipped
 };
 
-// A drive letter (0 = A) on a host folder. With `library` set, the folder is made on first use
-// with the coprocessor's programs copied from there into \ARM\LIBRARY\.
+// A coprocessor program for a drive's \ARM\LIBRARY\: its DOS name and its bytes.
+struct LibraryFile {
+  std::string name;
+  std::span<const uint8_t> data;
+};
+
+// A drive letter (0 = A) on a host folder. With a `library`, the folder is made on first use
+// and its \ARM\LIBRARY\ is brought up to date with those programs at every start, never over
+// a file the user put or changed there (see system/library.h).
 struct DriveConfig {
   int drive = 2;
   std::string folder;
-  std::string library;
+  std::vector<LibraryFile> library;
 };
 
 struct Config {

@@ -13,6 +13,7 @@
 
 #include "arm/arm.h"
 #include "demos/demos.h"
+#include "frontend/shipped_library.h"
 #include "pc/console/keys.h"
 #include "pc/console/plain_console.h"
 #include "programs/support/pc_fixture.h"
@@ -66,7 +67,7 @@ class CardPcFixture : public ::testing::Test {
     auto clock = std::make_unique<pc::VirtualClock>(pc::VirtualClock{}.start_local(), 1000);
     clock_ = clock.get();
     config.clock = std::move(clock);
-    config.drives.push_back({2, (dir_ / "C").string(), COPRO_LIBRARY_DIR});
+    config.drives.push_back({2, (dir_ / "C").string(), frontend::shipped_library()});
     config.card = vantrel::CardConfig{};
     system_ = std::make_unique<vantrel::System>(std::move(config));
     EXPECT_EQ(system_->error(), "");
