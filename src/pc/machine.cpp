@@ -1,5 +1,6 @@
 #include "pc/machine.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace pc {
@@ -146,6 +147,30 @@ uint64_t Machine::ns_to_next_tick() {
   const uint64_t at = tick_ns(ticks_due() + 1);
   const uint64_t now = clock_->now_ns();
   return at > now ? at - now : 0;
+}
+
+void Machine::set_host_service(std::function<void()> serve, uint64_t interval_ns) {
+  host_service_ = std::move(serve);
+  host_interval_ns_ = interval_ns;
+  next_service_ns_ = host_service_ ? clock_->now_ns() + interval_ns : UINT64_MAX;
+  next_due_ns_ = std::min(next_tick_ns_, next_service_ns_);
+}
+
+void Machine::due(uint64_t ns) {
+  tick_due();
+  if (ns >= next_service_ns_) serve_host(ns);
+  next_due_ns_ = std::min(next_tick_ns_, next_service_ns_);
+}
+
+void Machine::serve_host(uint64_t ns) {
+  if (in_host_service_) return;
+  next_service_ns_ = ns + host_interval_ns_;
+  struct Serving {
+    bool& flag;
+    ~Serving() { flag = false; }
+  } serving{in_host_service_};
+  in_host_service_ = true;
+  host_service_();
 }
 
 void Machine::tick_due() {

@@ -105,10 +105,16 @@ class Machine {
 
   // Delivers pending INT 08h ticks while the interrupt flag is set. While it is clear only
   // one tick stays latched, as the interrupt controller would keep it. Until the tick after
-  // those accounted for is due there is nothing to deliver or to lose.
+  // those accounted for is due there is nothing to deliver or to lose. The host service runs
+  // here too when its turn has come.
   void safe_point() {
-    if (clock_->safe_point_ns() >= next_tick_ns_) tick_due();
+    if (const uint64_t ns = clock_->safe_point_ns(); ns >= next_due_ns_) due(ns);
   }
+  // Work of the host's own (the console's screen and keys) that must not wait on what the
+  // emulated PC does: run at the safe points at least every `interval_ns` of the machine's
+  // time while the PC runs, whatever its programs have done to their vectors, and never
+  // inside itself. It may switch the PC off.
+  void set_host_service(std::function<void()> serve, uint64_t interval_ns);
   // Ticks the timer has raised since switch-on (delivered, latched or lost).
   uint64_t ticks_due();
   // Ticks that reached INT 08h.
@@ -152,7 +158,9 @@ class Machine {
   void call_platform(const Native& n, Regs& r);
   FarPtr add_rom_native(std::unique_ptr<Native> n);
   void install_timer();
+  void due(uint64_t ns);
   void tick_due();
+  void serve_host(uint64_t ns);
 
   Memory mem_;
   Ports ports_;
@@ -200,6 +208,11 @@ class Machine {
   bool in_irq_ = false;
   uint64_t accounted_ = 0;     // ticks delivered or lost while interrupts were off
   uint64_t next_tick_ns_ = 0;  // when tick accounted_ + 1 is due (0: not worked out yet)
+  uint64_t next_due_ns_ = 0;   // the sooner of the next tick and the next host service
+  std::function<void()> host_service_;
+  uint64_t host_interval_ns_ = 0;
+  uint64_t next_service_ns_ = UINT64_MAX;
+  bool in_host_service_ = false;
   uint64_t delivered_ = 0;
   uint64_t activity_ = 0;
   uint64_t program_interrupts_ = 0;

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -24,12 +25,19 @@ struct CardConfig {
   bool shortcuts = true;                  // the card's speed shortcuts; off: the general path only
 };
 
-// A drive letter (0 = A) on a host folder. With `library` set, the folder is made on first use
-// with the coprocessor's programs copied from there into \ARM\LIBRARY\.
+// A coprocessor program for a drive's \ARM\LIBRARY\: its DOS name and its bytes.
+struct LibraryFile {
+  std::string name;
+  std::span<const uint8_t> data;
+};
+
+// A drive letter (0 = A) on a host folder. With a `library`, the folder is made on first use
+// and its \ARM\LIBRARY\ is brought up to date with those programs at every start, never over
+// a file the user put or changed there (see system/library.h).
 struct DriveConfig {
   int drive = 2;
   std::string folder;
-  std::string library;
+  std::vector<LibraryFile> library;
 };
 
 struct Config {
