@@ -36,6 +36,15 @@ class Card : public pc::PortDevice {
   // Both of the above from the PC the card is plugged into (the ports are mapped by the caller).
   void attach_to(pc::Machine& m);
 
+  // Something polled at each of the card's run points (every PC access), such as a debugger
+  // that serves its client without a thread of its own. True when something moved, which
+  // counts as the card's activity.
+  struct RunPoint {
+    virtual ~RunPoint() = default;
+    virtual bool poll() = 0;
+  };
+  void set_run_point(RunPoint* p) { run_point_ = p; }
+
   uint8_t in(uint16_t port) override;
   void out(uint16_t port, uint8_t value) override;
 
@@ -49,6 +58,7 @@ class Card : public pc::PortDevice {
   void begin_access(uint8_t offset, bool write);
   // Lets the card run before a PC access, unless it is held in reset or still blocked.
   void advance() {
+    if (run_point_ && run_point_->poll()) note_activity();
     if (!regs_.control().p && !os_.still_blocked()) run_os();
   }
   void run_os();
@@ -62,6 +72,7 @@ class Card : public pc::PortDevice {
   uint64_t* activity_ = nullptr;
   const uint64_t* pc_progress_ = nullptr;
   uint64_t last_progress_ = 0;
+  RunPoint* run_point_ = nullptr;
 };
 
 }  // namespace card

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "card/card.h"
+#include "card/gdb/server.h"
 #include "card/trace/tap.h"
 #include "frontend/options.h"
 #include "frontend/programs.h"
@@ -63,6 +64,22 @@ bool attach_host(pc::Pc& machine, const frontend::Options& opt) {
   return true;
 }
 
+// gdb's remote protocol for the card, told on standard error before a terminal console takes
+// the screen; later messages only where no terminal console draws.
+std::unique_ptr<card::gdb::Server> attach_gdb(card::Card& card, const frontend::Options& opt) {
+  std::string error;
+  card::gdb::Server::Log log;
+  if (opt.plain || !isatty(0) || !isatty(1))
+    log = [](const std::string& line) { std::fprintf(stderr, "vantrel: %s\n", line.c_str()); };
+  auto server = card::gdb::attach(card, uint16_t(opt.gdb_port), opt.gdb_wait, log, error);
+  if (!server) {
+    std::fprintf(stderr, "vantrel: cannot serve gdb on %s\n", error.c_str());
+    return nullptr;
+  }
+  std::fprintf(stderr, "vantrel: gdb can connect to 127.0.0.1:%u\n", unsigned(server->port()));
+  return server;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -84,6 +101,9 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  card::Card card(size_t{opt.card_memory_mib} << 20);
+  std::unique_ptr<card::gdb::Server> gdb;
+  if (opt.gdb_port >= 0 && !(gdb = attach_gdb(card, opt))) return 2;
   auto console = make_console(opt);
   console->set_screen_dump(std::move(dump));
   pc::Pc machine(std::move(clock), std::move(console));
@@ -91,7 +111,6 @@ int main(int argc, char** argv) {
   if (!attach_host(machine, opt)) return 2;
   frontend::register_programs(machine);
 
-  card::Card card(size_t{opt.card_memory_mib} << 20);
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> trace_file(nullptr, std::fclose);
   if (!opt.trace.empty()) {
     trace_file.reset(std::fopen(opt.trace.c_str(), "w"));
