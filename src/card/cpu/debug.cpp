@@ -41,8 +41,7 @@ bool Debug::stops_before(uint32_t pc, const std::optional<Access>& access) {
     halt_ = Halt::Step;
     return true;
   }
-  if (resume_pc_ == pc) return false;
-  if (has_breakpoint(pc)) {
+  if (has_breakpoint(pc) && resume_pc_ != pc) {
     halt_ = Halt::Breakpoint;
     return true;
   }

@@ -69,8 +69,9 @@ class Debug {
   Halt halt_reason() const { return halt_; }
   void halt(Halt why) { halt_ = why; }
   // Runs again from pc: one instruction (a SWI with its OS call) when step, else on until a
-  // point stops it. The instruction at pc runs without stopping at its own breakpoint or
-  // watchpoint, and a fault held for the debugger there goes on to the OS.
+  // point stops it. The instruction at pc runs without stopping at its own breakpoint, and a
+  // fault held for the debugger there goes on to the OS. A watchpoint it touches holds it
+  // again, as the hardware's do: a debugger steps over it with its watchpoints taken out.
   void resume(uint32_t pc, bool step);
 
   // Whether a program start holds the CPU at the program's first instruction.

@@ -128,6 +128,7 @@ Reply Session::handle(std::string_view p) {
     case 'C':
     case 'S': {  // the signal is the card's to deal with: only where to resume matters
       const size_t semi = args.find(';');
+      if (!parse_hex32(args.substr(0, semi))) return kMalformed;
       return resume(p[0] == 'S', semi == std::string_view::npos ? "" : args.substr(semi + 1));
     }
     case 'Z':
