@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -84,6 +85,15 @@ bool Server::poll() {
     }
   }
   const bool held = client_ >= 0 ? !session_.waiting_for_stop() : card_.cpu().debug().halted();
+  if (client_ < 0 && held != announced_) {
+    announced_ = held;
+    if (held && log_) {
+      char text[64];
+      std::snprintf(text, sizeof text, "gdb: a program waits at &%08X for gdb to connect",
+                    unsigned(card_.cpu().reg(15)));
+      log_(text);
+    }
+  }
   if (++calls_ < (held ? kHeldInterval : kRunningInterval)) return moved;
   calls_ = 0;
   return service() || moved;

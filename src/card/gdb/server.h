@@ -56,6 +56,7 @@ class Server : public Card::RunPoint {
   std::string last_sent_;  // for a '-' from the client
   std::string pending_;    // sent, not yet taken by the socket
   uint32_t calls_ = 0;
+  bool announced_ = false;  // that the card waits for a client
 };
 
 // A server attached to the card's run points (until it is destroyed).
