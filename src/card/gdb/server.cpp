@@ -22,6 +22,8 @@ constexpr uint32_t kRunningInterval = 4096;
 constexpr uint32_t kHeldInterval = 1;
 constexpr size_t kReadChunk = 4096;
 constexpr size_t kMaxPending = 1 << 20;
+constexpr size_t kMaxRefused = 4;
+constexpr char kBusy[] = "another debugger is attached to the card";
 
 void set_nonblocking(int fd) {
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
@@ -71,6 +73,7 @@ Server::~Server() {
     session_.end();
     ::close(client_);
   }
+  for (const Refused& r : refused_) ::close(r.fd);
   ::close(listener_);
   card_.cpu().debug().set_hold_at_start(false);
   card_.set_run_point(nullptr);
@@ -101,6 +104,7 @@ bool Server::poll() {
 
 bool Server::service() {
   bool moved = accept_clients();
+  if (!refused_.empty()) turn_away();
   if (client_ >= 0) flush();
   if (client_ >= 0) moved = receive() || moved;
   return moved;
@@ -113,10 +117,11 @@ bool Server::accept_clients() {
     if (fd < 0) return moved;
     moved = true;
     if (client_ >= 0) {
-      static constexpr char kBusy[] = "another debugger is attached to the card";
-      const std::string refusal = frame(std::string("E.") + kBusy);
-      [[maybe_unused]] const ssize_t n = ::send(fd, refusal.data(), refusal.size(), MSG_NOSIGNAL);
-      ::close(fd);
+      if (refused_.size() >= kMaxRefused) {
+        ::close(refused_.front().fd);
+        refused_.erase(refused_.begin());
+      }
+      refused_.push_back({fd, {}, false});
       if (log_) log_(std::string("gdb: refused a second client: ") + kBusy);
       continue;
     }
@@ -128,6 +133,34 @@ bool Server::accept_clients() {
     session_.begin();
     card_.cpu().debug().set_hold_at_start(false);
     if (log_) log_("gdb: client connected");
+  }
+}
+
+// A refused client hears why in answer to its first packet, then the line is closed once it
+// has hung up, so that the answer is not lost to a reset.
+void Server::turn_away() {
+  for (size_t i = 0; i < refused_.size();) {
+    Refused& r = refused_[i];
+    char buf[kReadChunk];
+    const ssize_t n = ::recv(r.fd, buf, sizeof buf, 0);
+    if (n > 0) {
+      std::vector<PacketReader::Event> events;
+      r.reader.feed(std::string_view(buf, size_t(n)), events);
+      for (const PacketReader::Event& e : events) {
+        if (e.kind != PacketReader::Kind::Packet || r.told) continue;
+        const std::string answer = "+" + frame(std::string("E.") + kBusy);
+        [[maybe_unused]] const ssize_t sent =
+            ::send(r.fd, answer.data(), answer.size(), MSG_NOSIGNAL);
+        ::shutdown(r.fd, SHUT_WR);
+        r.told = true;
+      }
+      ++i;
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+      ++i;
+    } else {
+      ::close(r.fd);
+      refused_.erase(refused_.begin() + std::ptrdiff_t(i));
+    }
   }
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "card/card.h"
 #include "card/gdb/packet.h"
@@ -39,6 +40,7 @@ class Server : public Card::RunPoint {
   bool service();
   bool accept_clients();
   bool receive();
+  void turn_away();
   void on_event(PacketReader::Event& e);
   void send_packet(const std::string& payload);
   void send_raw(const std::string& bytes);
@@ -55,6 +57,12 @@ class Server : public Card::RunPoint {
   PacketReader reader_;
   std::string last_sent_;  // for a '-' from the client
   std::string pending_;    // sent, not yet taken by the socket
+  struct Refused {
+    int fd;
+    PacketReader reader;
+    bool told;
+  };
+  std::vector<Refused> refused_;  // clients that came while one was connected
   uint32_t calls_ = 0;
   bool announced_ = false;  // that the card waits for a client
 };
