@@ -21,6 +21,7 @@ namespace {
 constexpr uint32_t kRunningInterval = 4096;
 constexpr uint32_t kHeldInterval = 1;
 constexpr size_t kReadChunk = 4096;
+constexpr int kChunksPerLook = 16;
 constexpr size_t kMaxPending = 1 << 20;
 constexpr size_t kMaxRefused = 4;
 constexpr char kBusy[] = "another debugger is attached to the card";
@@ -167,7 +168,9 @@ void Server::turn_away() {
 bool Server::receive() {
   std::vector<PacketReader::Event> events;
   char buf[kReadChunk];
-  for (;;) {
+  // A client that never stops sending is taken a bounded piece at a time, so that the PC
+  // runs on between the pieces.
+  for (int chunk = 0; chunk < kChunksPerLook; ++chunk) {
     const ssize_t n = ::recv(client_, buf, sizeof buf, 0);
     if (n > 0) {
       reader_.feed(std::string_view(buf, size_t(n)), events);
