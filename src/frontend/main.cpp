@@ -44,7 +44,8 @@ vantrel::Config make_config(const frontend::Options& opt, std::FILE* trace) {
   if (opt.prn.empty()) std::filesystem::create_directories(home, ec);
   c.prn = opt.prn.empty() ? (home / "PRN.TXT").string() : opt.prn;
   if (opt.card_base)
-    c.card = vantrel::CardConfig{uint16_t(opt.card_base), size_t{opt.card_memory_mib} << 20};
+    c.card = vantrel::CardConfig{uint16_t(opt.card_base), size_t{opt.card_memory_mib} << 20,
+                                 opt.card_shortcuts};
   if (trace) c.trace = [trace](const std::string& line) { std::fputs(line.c_str(), trace); };
   if (opt.gdb_port >= 0) {
     c.gdb = vantrel::GdbConfig{uint16_t(opt.gdb_port), opt.gdb_wait, {}};
@@ -104,6 +105,7 @@ int main(int argc, char** argv) {
   } catch (const pc::PowerOff& off) {
     system.flush_trace();
     system.pc().console().power_off(off.status);
+    if (!off.why.empty()) std::fprintf(stderr, "vantrel: %s", off.why.c_str());
     return off.status;
   }
 }

@@ -19,6 +19,7 @@ namespace vantrel {
 struct CardConfig {
   uint16_t base = 0x300;                  // 300h to 3C0h in steps of 8
   size_t memory_bytes = size_t{4} << 20;  // as the card is shipped
+  bool shortcuts = true;                  // the card's speed shortcuts; off: the general path only
 };
 
 // A drive letter (0 = A) on a host folder. With `library` set, the folder is made on first use

@@ -50,6 +50,7 @@ void System::plug_card(const CardConfig& c, Config& config) {
   if (!card::Card::valid_base(c.base))
     return fail("the card's base is 300 to 3C0 (hexadecimal) in steps of 8");
   card_ = std::make_unique<card::Card>(c.memory_bytes);
+  card_->os().set_shortcuts(c.shortcuts);
   pc::PortDevice* front = card_.get();
   if (config.trace) {
     pc::Clock& clock = pc_.machine().clock();

@@ -174,7 +174,7 @@ TEST_F(FilingCutShort, UnknownRequestsAndHandlesAnswerAndRaiseTheirErrors) {
       {{FINDNO, 0, 7}, 0, 222},                 // closing it
       {{BPUTNO, 7, 'x'}, 0, kCantWrite},        // writing to it
       {osfile(0x42, "ANY", 0, 0, 0), 17, 235},  // Unknown OSFILE
-      {{0x1A}, 0, 239},                         // Unknown tube reg 2 request
+      {{0x1E}, 0, 239},                         // Unknown tube reg 2 request
   };
   for (const Case& c : cases) {
     EXPECT_EQ(serve(c.request), kArmRequestFailed) << int(c.request[0]);
