@@ -137,7 +137,7 @@ TEST_F(GdbSession, BreaksStepsWatchesAndSeesTheFaultBeforeTheOs) {
       << out;
   EXPECT_NE(out.find("[Inferior 1 (Remote target) detached]"), std::string::npos) << out;
 
-  EXPECT_EQ(vantrel.finish(), 0) << vantrel.stderr_text();
+  EXPECT_EQ(vantrel.finish(), 1) << vantrel.stderr_text();  // ARM -x: the line ended in an error
   EXPECT_NE(vantrel.stderr_text().find("gdb: client detached"), std::string::npos);
   const std::string session =
       testing_support::run_command("cat " + (root_ / "out.txt").string()).out;
