@@ -92,6 +92,10 @@ int main(int argc, char** argv) {
   frontend::register_programs(machine);
 
   card::Card card(size_t{opt.card_memory_mib} << 20);
+  if (!opt.cpu.empty()) {
+    card.cpu().set_backend(opt.cpu == "jit" ? card::cpu::Backend::Jit
+                                            : card::cpu::Backend::Interpreter);
+  }
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> trace_file(nullptr, std::fclose);
   if (!opt.trace.empty()) {
     trace_file.reset(std::fopen(opt.trace.c_str(), "w"));
