@@ -1,9 +1,7 @@
 #include "resident/core/connect.h"
 
 #include "resident/core/armint.h"
-#include "resident/core/frame.h"
 #include "resident/core/keys.h"
-#include "resident/core/zembrin.h"
 #include "resident/display/devices.h"
 #include "resident/display/messages.h"
 #include "resident/display/screens.h"
@@ -11,10 +9,12 @@
 #include "resident/display/vdu.h"
 #include "resident/filing/open_files.h"
 #include "resident/filing/timeset/timeset.h"
+#include "resident/frame.h"
 #include "resident/oscalls/keyboard.h"
 #include "resident/oscalls/r2_parser.h"
 #include "resident/tube/errors.h"
 #include "resident/tube/registers.h"
+#include "resident/zembrin.h"
 
 namespace resident {
 

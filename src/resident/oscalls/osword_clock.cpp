@@ -3,8 +3,8 @@
 
 #include <cstdio>
 
-#include "resident/core/zembrin.h"
 #include "resident/oscalls/osword.h"
+#include "resident/zembrin.h"
 
 namespace resident {
 

@@ -7,7 +7,6 @@
 #include <iterator>
 
 #include "resident/cli/cli.h"
-#include "resident/core/zembrin.h"
 #include "resident/filing/filing_calls.h"
 #include "resident/filing/open_files.h"
 #include "resident/oscalls/keyboard.h"
@@ -17,6 +16,7 @@
 #include "resident/tube/errors.h"
 #include "resident/tube/parameters.h"
 #include "resident/tube/registers.h"
+#include "resident/zembrin.h"
 
 namespace resident {
 

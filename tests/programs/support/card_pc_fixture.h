@@ -11,15 +11,12 @@
 #include <string>
 
 #include "arm/arm.h"
-#include "card/card.h"
 #include "demos/demos.h"
 #include "pc/console/keys.h"
 #include "pc/console/plain_console.h"
-#include "pc/dos/default_drive.h"
-#include "pc/dos/host_drive.h"
-#include "pc/pc.h"
 #include "programs/support/pc_fixture.h"
 #include "resident/core/zembrin_main.h"
+#include "system/system.h"
 
 namespace programs::testing {
 
@@ -59,20 +56,22 @@ class CardPcFixture : public ::testing::Test {
   CardPcFixture() {
     std::string t = (std::filesystem::temp_directory_path() / "vantrel-programs-XXXXXX").string();
     dir_ = mkdtemp(t.data());
-    EXPECT_TRUE(pc::prepare_default_drive(dir_ / "C", COPRO_LIBRARY_DIR));
     out_ = open_memstream(&out_bytes_, &out_size_);
     err_ = std::fopen("/dev/null", "w");
+    vantrel::Config config;
     auto console = std::make_unique<TypistConsole>(out_, err_);
     console_ = console.get();
+    config.console = std::move(console);
     auto clock = std::make_unique<pc::VirtualClock>(pc::VirtualClock{}.start_local(), 1000);
     clock_ = clock.get();
-    pc_ = std::make_unique<pc::Pc>(std::move(clock), std::move(console));
-    pc_->dos().drives().mount(2, std::make_unique<pc::HostDrive>((dir_ / "C").string()));
-    card_.attach_to(pc_->machine());
-    pc_->machine().ports().map(card::Card::kDefaultBase, 8, &card_);
+    config.clock = std::move(clock);
+    config.drives.push_back({2, (dir_ / "C").string(), COPRO_LIBRARY_DIR});
+    config.card = vantrel::CardConfig{};
+    system_ = std::make_unique<vantrel::System>(std::move(config));
+    EXPECT_EQ(system_->error(), "");
   }
   ~CardPcFixture() override {
-    pc_.reset();
+    system_.reset();
     std::fclose(out_);
     std::fclose(err_);
     std::free(out_bytes_);
@@ -90,7 +89,7 @@ class CardPcFixture : public ::testing::Test {
     const size_t from = out_size_;
     int status = -1;
     try {
-      status = pc_->run(spec, tail);
+      status = system_->pc().run(spec, tail);
     } catch (const pc::PowerOff&) {
     }
     std::fflush(out_);
@@ -109,10 +108,9 @@ class CardPcFixture : public ::testing::Test {
   size_t out_size_ = 0;
   std::FILE* out_ = nullptr;
   std::FILE* err_ = nullptr;
-  card::Card card_;
   TypistConsole* console_ = nullptr;
   pc::VirtualClock* clock_ = nullptr;
-  std::unique_ptr<pc::Pc> pc_;
+  std::unique_ptr<vantrel::System> system_;
 };
 
 }  // namespace programs::testing
