@@ -174,6 +174,7 @@ void CodeCache::emit_instruction(size_t i) {
     }
     if (kind <= 1) done = emit_multiply(i) || emit_half_transfer(i) || emit_data_processing(i);
     if (kind == 2 || kind == 3) done = emit_single_transfer(i);
+    if (kind == 4) done = emit_block_transfer(i);
     if (done) return;
   }
   emit_call(i, nullptr);
@@ -482,7 +483,7 @@ bool CodeCache::emit_single_transfer(size_t i) {
              byte_wide = op & (1u << 22), load = op & (1u << 20);
   const bool writeback = (op & (1u << 21)) || !pre;
   const uint32_t rn = bits(op, 16, 4), rd = bits(op, 12, 4);
-  if (load && rd == 15) return false;
+  if (load && rd == 15 && byte_wide) return false;
   Xbyak::Label skip;
   if (in.d->cond != 14) emit_condition(in.d->cond, skip);
   emit_load_reg(edx, rn, in.pc + 8);
@@ -510,7 +511,12 @@ bool CodeCache::emit_single_transfer(size_t i) {
       mov(eax, dword[kRam + rsi]);
     }
     if (writeback) mov(dword[kCore + reg_offset(rn)], r9d);
-    mov(dword[kCore + reg_offset(rd)], eax);
+    if (rd == 15) {
+      and_(eax, ~3u);
+      emit_goto_computed(i + 1);
+    } else {
+      mov(dword[kCore + reg_offset(rd)], eax);
+    }
   } else {
     emit_load_reg(eax, rd, in.pc + 12);
     if (byte_wide) {
@@ -566,6 +572,80 @@ bool CodeCache::emit_half_transfer(size_t i) {
     if (writeback) mov(dword[kCore + reg_offset(rn)], r9d);
   }
   L(resume);
+  L(skip);
+  return true;
+}
+
+// LDM and STM without the S bit, in the interpreter's order: the whole range checked first
+// (and for a store, that no page of it holds code), LDM's write-back before the loads so
+// that a loaded base wins, STM's after the first store so that only a base lowest in the list
+// is stored as it was.
+bool CodeCache::emit_block_transfer(size_t i) {
+  const Insn in = insns_[i];
+  const uint32_t op = in.op;
+  const bool pre = op & (1u << 24), up = op & (1u << 23), s = op & (1u << 22),
+             writeback = op & (1u << 21), load = op & (1u << 20);
+  const uint32_t rn = bits(op, 16, 4), list = op & 0xFFFF;
+  const auto bytes = static_cast<uint32_t>(4 * std::popcount(list));
+  if (s || bytes > core_.word_end) return false;
+  Xbyak::Label skip;
+  if (in.d->cond != 14) emit_condition(in.d->cond, skip);
+  const uint32_t start = up ? (pre ? 4 : 0) : (pre ? 0 : 4) - bytes;
+  emit_load_reg(edx, rn, in.pc + 8);
+  lea(esi, ptr[rdx + static_cast<int32_t>(start)]);
+  and_(esi, ~3u);
+  Xbyak::Label& slow = label();
+  Xbyak::Label& resume = label();
+  cmp(esi, static_cast<uint32_t>(core_.word_end) - bytes);
+  ja(slow);
+  const int32_t moved = static_cast<int32_t>(up ? bytes : 0u - bytes);
+  if (load) {
+    if (writeback) {
+      lea(r9d, ptr[rdx + moved]);
+      mov(dword[kCore + reg_offset(rn)], r9d);
+    }
+    int at = 0;
+    for (uint32_t rest = list; rest; rest &= rest - 1, at += 4) {
+      const auto n = static_cast<uint32_t>(std::countr_zero(rest));
+      if (n == 15) {
+        mov(ecx, dword[kRam + rsi + at]);
+      } else {
+        mov(eax, dword[kRam + rsi + at]);
+        mov(dword[kCore + reg_offset(n)], eax);
+      }
+    }
+    if (list & 0x8000) {
+      mov(eax, ecx);
+      and_(eax, ~3u);
+      emit_goto_computed(i + 1);
+    }
+  } else {
+    for (int end : {0, static_cast<int>(bytes) - 1}) {
+      lea(eax, ptr[rsi + end]);
+      shr(eax, kCodePageShift);
+      cmp(byte[kPages + rax], 0);
+      jne(slow);
+    }
+    lea(r9d, ptr[rdx + moved]);
+    int at = 0;
+    for (uint32_t rest = list; rest; rest &= rest - 1, at += 4) {
+      const auto n = static_cast<uint32_t>(std::countr_zero(rest));
+      if (n == 15) {
+        mov(eax, in.pc + 12);
+      } else if (n == rn && writeback && at > 0) {
+        mov(eax, r9d);
+      } else {
+        mov(eax, dword[kCore + reg_offset(n)]);
+      }
+      mov(dword[kRam + rsi + at], eax);
+    }
+    if (writeback) mov(dword[kCore + reg_offset(rn)], r9d);
+  }
+  L(resume);
+  tails_.push_back([this, i, &slow, &resume] {
+    L(slow);
+    emit_call(i, &resume);
+  });
   L(skip);
   return true;
 }

@@ -62,6 +62,7 @@ class CodeCache : Xbyak::CodeGenerator {
   bool emit_multiply(size_t i);
   bool emit_single_transfer(size_t i);
   bool emit_half_transfer(size_t i);
+  bool emit_block_transfer(size_t i);
   void emit_branch(size_t i);
   void emit_shifted(uint32_t op, uint32_t pc, bool want_carry, int* carry);
   void emit_arith_flags(bool subtract);
