@@ -106,7 +106,7 @@ const void* CodeCache::translate(uint32_t pc, std::deque<Decoded>& decoded, uint
   insns_.clear();
   tails_.clear();
   labels_.clear();
-  const uint32_t page_end = (pc | ((1u << kCodePageShift) - 1)) + 1;
+  const uint32_t page_end = (pc | ((1u << kBlockPageShift) - 1)) + 1;
   for (uint32_t at = pc; insns_.size() < kMaxBlock && at != page_end; at += 4) {
     if ((at >> 2) >= core_.code_words) break;
     uint32_t op;

@@ -1,6 +1,5 @@
 #include "card/cpu/jit/translator.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <new>
 
@@ -11,7 +10,12 @@ namespace card::cpu::jit {
 namespace {
 
 constexpr size_t kCacheBytes = 8u << 20;
-constexpr uint32_t kWordsPerPage = 1u << (kCodePageShift - 2);
+constexpr uint32_t kWordsPerPage = 1u << (kBlockPageShift - 2);
+constexpr uint32_t kLinesPerPage = 1u << (kBlockPageShift - kCodePageShift);
+
+uint32_t page_of(uint32_t a) {
+  return a >> kBlockPageShift;
+}
 
 }  // namespace
 
@@ -41,13 +45,16 @@ void Translator::on_code_written(Core& c, uint32_t a) {
   auto& t = *static_cast<Translator*>(c.translator);
   const uint32_t w = a >> 2;
   if (!(t.translated_[w / 64] >> (w % 64) & 1)) return;
-  const uint32_t page = a >> kCodePageShift;
-  for (uint32_t start : t.starts_[page]) t.blocks_[start] = nullptr;
-  t.starts_[page].clear();
-  for (uint32_t i = 0; i < kWordsPerPage / 64; ++i)
-    t.translated_[page * kWordsPerPage / 64 + i] = 0;
-  c.code_pages[page] &= ~kPageTranslated;
+  t.drop_page(page_of(a));
   t.shared_.hit = 1;
+}
+
+void Translator::drop_page(uint32_t page) {
+  for (uint32_t start : starts_[page]) blocks_[start] = nullptr;
+  starts_[page].clear();
+  for (uint32_t i = 0; i < kWordsPerPage / 64; ++i) translated_[page * kWordsPerPage / 64 + i] = 0;
+  for (uint32_t line = page * kLinesPerPage; line < (page + 1) * kLinesPerPage; ++line)
+    if ((size_t{line} << kCodePageShift) < c_.ram_size) c_.code_pages[line] &= ~kPageTranslated;
 }
 
 void Translator::flush() {
@@ -56,13 +63,8 @@ void Translator::flush() {
 }
 
 void Translator::drop_blocks() {
-  for (uint32_t page = 0; page < starts_.size(); ++page) {
-    if (starts_[page].empty()) continue;
-    for (uint32_t start : starts_[page]) blocks_[start] = nullptr;
-    starts_[page].clear();
-    c_.code_pages[page] &= ~kPageTranslated;
-  }
-  std::fill(translated_.begin(), translated_.end(), 0);
+  for (uint32_t page = 0; page < starts_.size(); ++page)
+    if (!starts_[page].empty()) drop_page(page);
   decoded_.clear();
 }
 
@@ -73,9 +75,10 @@ const void* Translator::block_at(uint32_t pc) {
   uint32_t length;
   void* entry = const_cast<void*>(cache_->translate(pc, decoded_, &length));
   for (uint32_t i = w; i < w + length; ++i) translated_[i / 64] |= uint64_t{1} << (i % 64);
-  const uint32_t page = pc >> kCodePageShift;
-  starts_[page].push_back(w);
-  c_.code_pages[page] |= kPageTranslated;
+  starts_[page_of(pc)].push_back(w);
+  for (uint32_t line = pc >> kCodePageShift; line <= (pc + 4 * length - 1) >> kCodePageShift;
+       ++line)
+    c_.code_pages[line] |= kPageTranslated;
   blocks_[w] = entry;
   return entry;
 }

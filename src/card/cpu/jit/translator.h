@@ -26,6 +26,9 @@ namespace card::cpu::jit {
 class CodeCache;
 
 inline constexpr uint32_t kMaxBlock = 32;
+// Blocks lie within one page of this size, and a store into a translated word drops the
+// blocks of its page.
+inline constexpr int kBlockPageShift = 12;
 
 // What the generated code shares with the run loop, reached through one host register.
 struct Shared {
@@ -57,12 +60,13 @@ class Translator {
   struct Free {
     void operator()(void* p) const { std::free(p); }
   };
-  // Drops every block, leaving their code in the cache.
+  // Drops every block, or those of one page, leaving their code in the cache.
   void drop_blocks();
+  void drop_page(uint32_t page);
 
   std::unique_ptr<void*[], Free> blocks_;      // per word (calloc'd: untouched pages cost none)
   std::vector<uint64_t> translated_;           // one bit per word: part of a block
-  std::vector<std::vector<uint32_t>> starts_;  // per page: the blocks' first words
+  std::vector<std::vector<uint32_t>> starts_;  // per block page: the blocks' first words
   std::deque<Decoded> decoded_;                // the handlers' operands, for the calls
 };
 
