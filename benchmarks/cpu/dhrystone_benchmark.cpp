@@ -138,9 +138,14 @@ void BM_DhrystoneQemuArm(benchmark::State& state) {
     state.SetIterationTime(std::max(whole - start, 1e-6));
     total += whole - start;
   }
-  native_report.clear();
-  dhry_equal_work_check(kPeerPasses, collect, nullptr);
-  if (output != native_report) {
+  std::string expected;
+  dhry_equal_work_check(
+      kPeerPasses,
+      [](void* ctx, const char* line) {
+        *static_cast<std::string*>(ctx) += line + std::string("\n");
+      },
+      &expected);
+  if (output != expected) {
     state.SkipWithError("qemu-arm's results differ from the host's");
     return;
   }

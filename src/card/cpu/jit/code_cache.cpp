@@ -33,11 +33,14 @@ constexpr uint32_t bits(uint32_t op, int lsb, int width) {
 // Where the carry out of the shifter is: in r8 (0 or 1), a constant, or the C flag as it was.
 enum Carry : int { kCarryKept = -1, kCarryZero = 0, kCarryOne = 1, kCarryInR8 = 2 };
 
+// Whether a block ends after op: at a branch or a write to r15 that always happens (one that
+// may not is a side exit and the block goes on), and after what always stops.
 bool ends_block(const uint32_t op, bool refused) {
   if (refused) return true;
   const uint32_t kind = bits(op, 25, 3);
+  if (kind == 7 && (op & (1u << 24))) return true;  // SWI
+  if (bits(op, 28, 4) != 14) return false;
   if (kind == 5) return true;                                // B, BL
-  if (kind == 7 && (op & (1u << 24))) return true;           // SWI: always stops
   if (kind == 4) return (op & (1u << 20)) && (op & 0x8000);  // LDM with r15
   if (kind == 2 || kind == 3) return (op & (1u << 20)) && bits(op, 12, 4) == 15;
   if (kind <= 1) {
@@ -58,6 +61,14 @@ CodeCache::CodeCache(const Core& c, size_t bytes)
     : Xbyak::CodeGenerator(bytes), core_(c), maxSize_(bytes) {
   setDefaultJmpNEAR(true);
   emit_trampoline();
+}
+
+void CodeCache::retire(void* entry, const void* stale) {
+  const auto from = reinterpret_cast<uintptr_t>(entry) + 5;
+  const auto offset = static_cast<int32_t>(reinterpret_cast<uintptr_t>(stale) - from);
+  auto* at = static_cast<uint8_t*>(entry);
+  at[0] = 0xE9;  // jmp rel32
+  std::memcpy(at + 1, &offset, 4);
 }
 
 void CodeCache::clear() {
@@ -102,7 +113,9 @@ void CodeCache::emit_trampoline() {
   ret();
 }
 
-const void* CodeCache::translate(uint32_t pc, std::deque<Decoded>& decoded, uint32_t* length) {
+const void* CodeCache::translate(uint32_t pc, std::deque<Decoded>& decoded, void* const* blocks,
+                                 uint32_t* length, const void** stale) {
+  blocks_ = blocks;
   insns_.clear();
   tails_.clear();
   labels_.clear();
@@ -121,12 +134,16 @@ const void* CodeCache::translate(uint32_t pc, std::deque<Decoded>& decoded, uint
   dd(n);
   const void* entry = getCurr();
   Xbyak::Label no_budget;
-  cmp(kBudget, n);
-  jb(no_budget);
+  entry_ = &label();
+  start_ = pc;
+  L(*entry_);
   sub(kBudget, n);
+  jb(no_budget);
   for (size_t i = 0; i < insns_.size(); ++i) emit_instruction(i);
   emit_goto(insns_.back().pc + 4, n);
   L(no_budget);
+  add(kBudget, n);
+  *stale = getCurr();
   mov(dword[kCore + reg_offset(15)], pc);
   mov(eax, kExitPc);
   jmp(exit_);
@@ -144,6 +161,14 @@ void CodeCache::emit_give_back(size_t completed) {
 
 void CodeCache::emit_goto(uint32_t target, size_t completed) {
   emit_give_back(completed);
+  if (target == start_) {
+    jmp(*entry_);  // a loop within the block: whatever drops the block leaves it first
+    return;
+  }
+  if ((target >> 2) < core_.code_words && blocks_[target >> 2]) {
+    jmp(blocks_[target >> 2]);  // dropped blocks' entries are made to leave at once
+    return;
+  }
   if ((target >> 2) < core_.code_words) {
     Xbyak::Label miss;
     mov(rax, qword[kBlocks + (target >> 2) * 8]);
@@ -335,6 +360,18 @@ bool CodeCache::emit_data_processing(size_t i) {
   if (in.d->cond != 14) emit_condition(in.d->cond, skip);
 
   int carry = kCarryKept;
+  if (imm && rn != 15 && (opcode == kCmp || opcode == kCmn)) {
+    const uint32_t value = std::rotr(op & 0xFF, static_cast<int>(bits(op, 8, 4) * 2));
+    if (opcode == kCmp) {
+      cmp(dword[kCore + reg_offset(rn)], value);
+    } else {
+      mov(edx, dword[kCore + reg_offset(rn)]);
+      add(edx, value);
+    }
+    emit_arith_flags(opcode == kCmp);
+    L(skip);
+    return true;
+  }
   if (imm) {
     const uint32_t rotate = bits(op, 8, 4) * 2;
     const uint32_t value = std::rotr(op & 0xFF, static_cast<int>(rotate));
@@ -501,14 +538,14 @@ bool CodeCache::emit_single_transfer(size_t i) {
     lea(r9d, ptr[rdx + static_cast<int32_t>(up ? offset : 0u - offset)]);
   }
   const Xbyak::Reg32 address = pre ? r9d : edx;
-  mov(esi, address);
+  const Xbyak::Reg64 at = pre ? r9 : rdx;
   const uint32_t end = static_cast<uint32_t>(byte_wide ? core_.ram_size : core_.word_end);
-  Xbyak::Label& resume = emit_checked_access(i, esi, end, byte_wide ? 1 : 4, !load);
+  Xbyak::Label& resume = emit_checked_access(i, address, end, byte_wide ? 1 : 4, !load);
   if (load) {
     if (byte_wide) {
-      movzx(eax, byte[kRam + rsi]);
+      movzx(eax, byte[kRam + at]);
     } else {
-      mov(eax, dword[kRam + rsi]);
+      mov(eax, dword[kRam + at]);
     }
     if (writeback) mov(dword[kCore + reg_offset(rn)], r9d);
     if (rd == 15) {
@@ -520,9 +557,9 @@ bool CodeCache::emit_single_transfer(size_t i) {
   } else {
     emit_load_reg(eax, rd, in.pc + 12);
     if (byte_wide) {
-      mov(byte[kRam + rsi], al);
+      mov(byte[kRam + at], al);
     } else {
-      mov(dword[kRam + rsi], eax);
+      mov(dword[kRam + at], eax);
     }
     if (writeback) mov(dword[kCore + reg_offset(rn)], r9d);
   }
@@ -556,19 +593,19 @@ bool CodeCache::emit_half_transfer(size_t i) {
     }
   }
   const Xbyak::Reg32 address = pre ? r9d : edx;
-  mov(esi, address);
+  const Xbyak::Reg64 at = pre ? r9 : rdx;
   const bool signed_byte = sh == 2;
   const uint32_t end = static_cast<uint32_t>(signed_byte ? core_.ram_size : core_.half_end);
-  Xbyak::Label& resume = emit_checked_access(i, esi, end, signed_byte ? 1 : 2, !load);
+  Xbyak::Label& resume = emit_checked_access(i, address, end, signed_byte ? 1 : 2, !load);
   if (load) {
-    if (sh == 1) movzx(eax, word[kRam + rsi]);
-    if (sh == 2) movsx(eax, byte[kRam + rsi]);
-    if (sh == 3) movsx(eax, word[kRam + rsi]);
+    if (sh == 1) movzx(eax, word[kRam + at]);
+    if (sh == 2) movsx(eax, byte[kRam + at]);
+    if (sh == 3) movsx(eax, word[kRam + at]);
     if (writeback) mov(dword[kCore + reg_offset(rn)], r9d);
     mov(dword[kCore + reg_offset(rd)], eax);
   } else {
     mov(eax, dword[kCore + reg_offset(rd)]);
-    mov(word[kRam + rsi], ax);
+    mov(word[kRam + at], ax);
     if (writeback) mov(dword[kCore + reg_offset(rn)], r9d);
   }
   L(resume);

@@ -35,8 +35,13 @@ class CodeCache : Xbyak::CodeGenerator {
   void clear();
 
   // Translates the block at pc (in RAM); the handlers' operands it calls with go to decoded.
-  // Returns the entry and, through length, the instructions the block holds.
-  const void* translate(uint32_t pc, std::deque<Decoded>& decoded, uint32_t* length);
+  // Blocks already in blocks (per word) are jumped to directly. Returns the entry and,
+  // through length and stale, the instructions the block holds and where retire() sends it.
+  const void* translate(uint32_t pc, std::deque<Decoded>& decoded, void* const* blocks,
+                        uint32_t* length, const void** stale);
+  // Makes a dropped block's entry leave translated code for the run loop (its pc in r15),
+  // so that direct jumps into it from other blocks find its new translation.
+  static void retire(void* entry, const void* stale);
 
   // The instructions a block at this entry holds.
   static uint32_t length_of(const void* entry) {
@@ -82,6 +87,9 @@ class CodeCache : Xbyak::CodeGenerator {
 
   // The block being translated.
   std::vector<Insn> insns_;
+  uint32_t start_ = 0;
+  void* const* blocks_ = nullptr;
+  Xbyak::Label* entry_ = nullptr;
   std::deque<std::function<void()>> tails_;  // out-of-line code, written after the block
   // Labels the out-of-line code shares with the block (xbyak labels may not be copied before
   // first use), kept at fixed addresses.

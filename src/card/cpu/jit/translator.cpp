@@ -50,7 +50,10 @@ void Translator::on_code_written(Core& c, uint32_t a) {
 }
 
 void Translator::drop_page(uint32_t page) {
-  for (uint32_t start : starts_[page]) blocks_[start] = nullptr;
+  for (const Start& start : starts_[page]) {
+    CodeCache::retire(blocks_[start.word], start.stale);
+    blocks_[start.word] = nullptr;
+  }
   starts_[page].clear();
   for (uint32_t i = 0; i < kWordsPerPage / 64; ++i) translated_[page * kWordsPerPage / 64 + i] = 0;
   for (uint32_t line = page * kLinesPerPage; line < (page + 1) * kLinesPerPage; ++line)
@@ -73,9 +76,10 @@ const void* Translator::block_at(uint32_t pc) {
   if (blocks_[w]) return blocks_[w];
   if (cache_->nearly_full()) flush();
   uint32_t length;
-  void* entry = const_cast<void*>(cache_->translate(pc, decoded_, &length));
+  const void* stale;
+  void* entry = const_cast<void*>(cache_->translate(pc, decoded_, blocks_.get(), &length, &stale));
   for (uint32_t i = w; i < w + length; ++i) translated_[i / 64] |= uint64_t{1} << (i % 64);
-  starts_[page_of(pc)].push_back(w);
+  starts_[page_of(pc)].push_back({w, stale});
   for (uint32_t line = pc >> kCodePageShift; line <= (pc + 4 * length - 1) >> kCodePageShift;
        ++line)
     c_.code_pages[line] |= kPageTranslated;

@@ -64,10 +64,14 @@ class Translator {
   void drop_blocks();
   void drop_page(uint32_t page);
 
-  std::unique_ptr<void*[], Free> blocks_;      // per word (calloc'd: untouched pages cost none)
-  std::vector<uint64_t> translated_;           // one bit per word: part of a block
-  std::vector<std::vector<uint32_t>> starts_;  // per block page: the blocks' first words
-  std::deque<Decoded> decoded_;                // the handlers' operands, for the calls
+  std::unique_ptr<void*[], Free> blocks_;  // per word (calloc'd: untouched pages cost none)
+  std::vector<uint64_t> translated_;       // one bit per word: part of a block
+  struct Start {
+    uint32_t word;      // the block's first
+    const void* stale;  // where its entry goes once it is dropped
+  };
+  std::vector<std::vector<Start>> starts_;  // per block page: the blocks' first words
+  std::deque<Decoded> decoded_;             // the handlers' operands, for the calls
 };
 
 }  // namespace card::cpu::jit
