@@ -49,6 +49,17 @@ class Registers {
     return to_pc_[2].swap(next);
   }
 
+  // Text for register 1 in bulk: as much of it as there is room for; gives how much that was.
+  size_t copro_write_text(const uint8_t* text, size_t n) {
+    if (control_.t) return 0;
+    Fifo<kR1Depth>& f = to_pc_[0];
+    size_t k = 0;
+    for (; k < n && f.room(); ++k) f.write(text[k]);
+    copro_moves_[kWrites][0] += k;
+    refresh(0);
+    return k;
+  }
+
   // The coprocessor side, registers 1 to 4. A write without room, or while T holds the
   // registers clear, is lost; a read without data returns the last byte again.
   bool copro_room(int reg) const;
