@@ -1,6 +1,7 @@
 // The SWIs a coprocessor program calls, in the established ARM OS numbering. Those that
 // reach the PC are served in requests.cpp and supervisor.cpp.
 #include <cstdio>
+#include <cstring>
 
 #include "card/os/errors.h"
 #include "card/os/os.h"
@@ -69,9 +70,15 @@ Task<Os::Next> Os::swi_newline() {
 Os::Text Os::put_text(uint32_t& a) {
   uint8_t chunk[tube::Registers::kR1Depth];
   for (;;) {
-    // What memory holds of the next stretch, as long as the register's room at most.
+    // What memory holds of the next stretch, as long as the register at most, up to the
+    // terminator or the end of memory.
     size_t n = 0;
-    while (n < sizeof chunk && cpu_.read8(a + uint32_t(n), chunk[n]) && chunk[n] != 0) ++n;
+    if (cpu_.read_block(a, chunk, sizeof chunk)) {
+      const void* end = std::memchr(chunk, 0, sizeof chunk);
+      n = end ? size_t(static_cast<const uint8_t*>(end) - chunk) : sizeof chunk;
+    } else {
+      while (n < sizeof chunk && cpu_.read8(a + uint32_t(n), chunk[n]) && chunk[n] != 0) ++n;
+    }
     const bool ends = n < sizeof chunk;
     const size_t put = regs_.copro_write_text(chunk, n);
     moved_ += put;

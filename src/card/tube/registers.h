@@ -95,7 +95,7 @@ class Registers {
   uint8_t pc_read_data(int i) {
     Fifo<kR1Depth>& f = to_pc_[i];
     const uint8_t v = f.read();
-    refresh(i);
+    if (f.count() == 0) refresh(i);  // a read changes the status only once it empties
     if (i == 0 ? f.count() <= r1_level_ : i != 2 || r3_wakes_) asleep_ = false;
     return v;
   }

@@ -34,9 +34,13 @@ void Bios::int10(Regs& r) {
       video_.write_cells(r.bh(), r.al(), r.bl(), r.cx);
       return;
     default:
-      if (draws(r.ah())) keyboard_.note_output();
-      video_.int10(r);
+      int10_other(r);
   }
+}
+
+void Bios::int10_other(Regs& r) {
+  if (draws(r.ah())) keyboard_.note_output();
+  video_.int10(r);
 }
 
 }  // namespace pc
