@@ -108,6 +108,8 @@ class CardPcFixture : public ::testing::Test {
   // How far the virtual clock moves at every safe point (a port access, a BIOS or DOS call).
   void set_clock_step(uint64_t ns) { clock_->set_step(ns); }
 
+  card::Card& card() { return *system_->card(); }
+
   // The resident loaded, as the user would with ZEMBRIN.
   void load_zembrin() { ASSERT_EQ(run(resident::zembrin_program()).status, 0); }
 
