@@ -9,6 +9,7 @@
 #include "resident/cli/commands.h"
 #include "resident/display/messages.h"
 #include "resident/filing/catalogue.h"
+#include "resident/filing/names.h"
 #include "resident/filing/open_files.h"
 #include "resident/tube/file_transfers.h"
 #include "resident/tube/framing.h"
@@ -31,7 +32,7 @@ uint32_t file_type(uint32_t load) {
 
 // The wildcard that lets any extension match a name given without one.
 const char* wildcard_suffix(const Zembrin& z, const std::string& name) {
-  if (z.filing.adfs_not_dos_names == 0) {
+  if (!adfs_names(z)) {
     const size_t at = name.find_last_of("\\.");
     return at == std::string::npos || name[at] == '\\' ? ".*" : "";
   }
@@ -47,10 +48,8 @@ int run_first_match(Zembrin& z, int mode, int& reply) {
   std::string full;
   int failed = -1;
   while (adfs_find_lib_next(z, full) == 0) {
-    const uint16_t names = z.filing.adfs_not_dos_names;
-    z.filing.adfs_not_dos_names = 0;
+    const DosNamesWhile found(z);
     const int rc = r2cli_run_file(z, full, mode, reply);
-    z.filing.adfs_not_dos_names = names;
     if (rc == 0) return 0;
     if (rc == kErrDoesNotFit) failed = rc;
   }

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "resident/cli/cli.h"
+#include "resident/display/messages.h"
 #include "resident/filing/filing_calls.h"
 #include "resident/filing/open_files.h"
 #include "resident/oscalls/keyboard.h"
@@ -56,6 +57,13 @@ int read_char(Zembrin& z) {
 int command_line(Zembrin& z) {
   char line[kCliLine];
   const int rc = rdstr_reg2(z, line, kCliLine);
+  // A line longer than the buffer has been read to its end and is refused whole, with its
+  // reply, rather than cut: a cut line could name another file.
+  if (rc == kStringTooLong) {
+    output_error_string(z, "OSCLI: Command line too long.\n");
+    const int sent = wr_reg2(z, 0x00);
+    return sent != 0 ? sent : kErrBadCommand;
+  }
   if (rc != 0) return rc;
   line[strcspn(line, "\r\n")] = '\0';
   r2_monitor(z, "r2_parser( CLINO ):\t(cli_string) = (%s)\n", line);

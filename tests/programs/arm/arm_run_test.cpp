@@ -22,7 +22,7 @@ using ArmRunTest = CardPcFixture;
 TEST_F(ArmRunTest, TheLastLineOfAProgramIsShownWhereverItsExitFalls) {
   load_zembrin();
   constexpr uint32_t kStep = 97;  // loop counts; two instructions each, well under a slice
-  constexpr uint32_t kEnd = 4 * card::Card::kSlice;
+  constexpr uint32_t kEnd = 4 * card::os::Os::kSlice;
   for (uint32_t count = 1; count < kEnd; count += kStep) {
     const std::string line = "burned " + std::to_string(count) + "\r\n";
     put_file("BURN.AXE", ArmImage{}.burn(count).print(line).exit().bytes());
