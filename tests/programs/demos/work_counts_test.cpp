@@ -19,7 +19,8 @@ class WorkCounts : public CardPcFixture, public ::testing::WithParamInterface<bo
 TEST_P(WorkCounts, ALoadAndTextAndABlockEachWayCostTheSameAccessesAsEver) {
   card().os().set_shortcuts(GetParam());
   load_zembrin();
-  // HELLO echoes its command line: a run of text longer than register 1 holds.
+  // HELLO echoes its command line: a run of text longer than register 1 holds. Each reset
+  // costs the card's report of its memory top (five bytes on register 2).
   const std::string words = "the quick brown fox jumps over the lazy dog, again and again";
   ASSERT_NE(run(arm::arm_program(), "-X HELLO " + words).out.find(words), std::string::npos);
   ASSERT_EQ(run(demos::kovap_program(), "abc def").status, 0);
