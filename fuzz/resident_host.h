@@ -8,7 +8,9 @@
 
 #include "card/scripted/peer.h"
 #include "pc/pc.h"
-#include "resident/core/zembrin.h"
+#include "pc/ports.h"
+#include "resident/zembrin.h"
+#include "system/system.h"
 
 namespace fuzz {
 
@@ -17,7 +19,7 @@ class ResidentHost {
   ResidentHost();
   ~ResidentHost();
 
-  pc::Pc& pc() { return *pc_; }
+  pc::Pc& pc() { return system_->pc(); }
   resident::Zembrin& z() { return *z_; }
   card::scripted::Peer& peer() { return peer_; }
   const std::filesystem::path& c_drive() const { return c_drive_; }
@@ -37,8 +39,9 @@ class ResidentHost {
 
  private:
   std::filesystem::path c_drive_;
-  std::unique_ptr<pc::Pc> pc_;
+  std::unique_ptr<vantrel::System> system_;
   card::scripted::Peer peer_;
+  pc::PortMapping plugged_;
   std::unique_ptr<resident::Zembrin> z_;
 };
 

@@ -18,7 +18,6 @@ namespace card {
 
 class Card : public pc::PortDevice {
  public:
-  static constexpr uint64_t kSlice = 4096;  // instructions the card runs per PC access, at most
   static constexpr uint16_t kDefaultBase = 0x300;
 
   explicit Card(size_t ram_bytes = 4u << 20);
@@ -32,7 +31,7 @@ class Card : public pc::PortDevice {
   // A count that grows when the PC goes on to another call of its own programs (a client
   // interrupt), so that the OS can tell a PC that has moved on from one about to raise an
   // error, which it does within the call that served the request.
-  void set_pc_progress(const uint64_t* count) { pc_progress_ = count; }
+  void set_pc_progress(const uint64_t* count) { pc_progress_ = count ? count : &kNoProgress; }
   // Both of the above from the PC the card is plugged into (the ports are mapped by the caller).
   void attach_to(pc::Machine& m);
 
@@ -46,12 +45,9 @@ class Card : public pc::PortDevice {
  private:
   static constexpr uint8_t kRegister3Data = 5;
 
-  void begin_access(uint8_t offset, bool write);
-  // Lets the card run before a PC access, unless it is held in reset or still blocked.
-  void advance() {
-    if (!regs_.control().p && !os_.still_blocked()) run_os();
-  }
-  void run_os();
+  [[gnu::noinline]] uint8_t in_awake(uint16_t port);
+  // The access as the OS hears of it, noting whether the PC went on to another call before it.
+  os::PcAccess access(uint16_t port, bool write, uint8_t value);
   void note_activity() {
     if (activity_) ++*activity_;
   }
@@ -60,7 +56,8 @@ class Card : public pc::PortDevice {
   tube::Registers regs_;
   os::Os os_;
   uint64_t* activity_ = nullptr;
-  const uint64_t* pc_progress_ = nullptr;
+  static constexpr uint64_t kNoProgress = 0;
+  const uint64_t* pc_progress_ = &kNoProgress;
   uint64_t last_progress_ = 0;
 };
 

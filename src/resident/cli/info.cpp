@@ -3,12 +3,12 @@
 #include <string>
 
 #include "resident/cli/commands.h"
-#include "resident/core/zembrin.h"
 #include "resident/display/messages.h"
 #include "resident/filing/catalogue.h"
 #include "resident/filing/names.h"
 #include "resident/filing/open_files.h"
 #include "resident/filing/timeset/timeset.h"
+#include "resident/zembrin.h"
 
 namespace resident {
 
@@ -109,7 +109,7 @@ void print_hex8(Zembrin& z, uint32_t value) {
 }
 
 int do_info(Zembrin& z, char* first, char* rest, int) {
-  std::string pattern = *first != '\0' ? first : z.filing.adfs_not_dos_names ? "*#*" : "*.*";
+  std::string pattern = *first != '\0' ? first : adfs_names(z) ? "*#*" : "*.*";
   return do_wild_list(z, pattern.data(), rest, kAnything, info_entry, "INFO");
 }
 

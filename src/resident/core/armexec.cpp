@@ -7,15 +7,15 @@
 #include "resident/core/armint.h"
 #include "resident/core/card.h"
 #include "resident/core/connect.h"
-#include "resident/core/frame.h"
 #include "resident/core/keys.h"
-#include "resident/core/zembrin.h"
 #include "resident/display/queue.h"
 #include "resident/filing/open_files.h"
+#include "resident/frame.h"
 #include "resident/oscalls/keyboard.h"
 #include "resident/oscalls/r2_parser.h"
 #include "resident/tube/parameters.h"
 #include "resident/tube/registers.h"
+#include "resident/zembrin.h"
 
 namespace resident {
 
@@ -35,8 +35,8 @@ void queue_command(Zembrin& z, const char* text) {
 bool drain_keys(Zembrin& z) {
   uint32_t idle = 0;
   while (z.devices.kb_que.q_count != 0) {
-    if (reg_has_data(z, z.tube.reg1_status)) {
-      z.pc.inp(z.tube.reg1_data);
+    if (reg1_has_data(z)) {
+      reg1_take(z);
       idle = 0;
       continue;
     }

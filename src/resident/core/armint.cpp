@@ -2,15 +2,15 @@
 
 #include "resident/core/card.h"
 #include "resident/core/connect.h"
-#include "resident/core/frame.h"
 #include "resident/core/init.h"
 #include "resident/core/keys.h"
-#include "resident/core/zembrin.h"
 #include "resident/display/messages.h"
 #include "resident/display/queue.h"
+#include "resident/frame.h"
 #include "resident/tube/block_transfers.h"
 #include "resident/tube/errors.h"
 #include "resident/tube/registers.h"
+#include "resident/zembrin.h"
 
 namespace resident {
 
@@ -26,7 +26,7 @@ void armint_zembrin(Zembrin& z, Frame& f) {
   const int r = init_all(z);
   if (r == kNoCard) {
     z.pc.printf(kStderr, "%s: Cannot detect ARM card at port address %x hex.\n", kLabel,
-                z.tube.reg1_status);
+                port_base(z));
     z.pc.printf(kStderr, "%s: Check installation.\n", kLabel);
     f.set(kFrameAx, kArmNoCard);
     return;
@@ -46,9 +46,9 @@ void armint_reset(Zembrin& z, Frame& f) {
 }
 
 void armint_poll(Zembrin& z, Frame& f) {
-  if (reg_has_data(z, z.tube.reg1_status))
+  if (reg1_has_data(z))
     f.set(kFrameAx, kArmCharWaiting);
-  else if (z.core.tubestate == kTubeReadPending || reg_has_data(z, z.tube.reg2_status))
+  else if (z.core.tubestate == kTubeReadPending || reg2_has_data(z))
     f.set(kFrameAx, kArmRequestPending);
   else
     f.set(kFrameAx, kArmOk);
@@ -65,11 +65,11 @@ void armint_rdch(Zembrin& z, Frame& f) {
 }
 
 void armint_wrch(Zembrin& z, Frame& f) {
-  if (!reg_has_data(z, z.tube.reg1_status)) {
+  if (!reg1_has_data(z)) {
     f.set(kFrameAx, kArmNoChar);
     return;
   }
-  f.set(kFrameBx, z.pc.inp(z.tube.reg1_data));
+  f.set(kFrameBx, reg1_take(z));
   f.set(kFrameAx, kArmOk);
 }
 
@@ -127,25 +127,25 @@ void armint_recv(Zembrin& z, Frame& f) {
 }
 
 constexpr ClientFunction kFunctions[client::kClientFunctions] = {
-    armint_zembrin,       // 0  ZEMBRIN
-    armint_world,         // 1  ARMWORLD
-    armint_type,          // 2  ARMTYPE
-    armint_reset,         // 3  ARMRESET
-    armint_keys,          // 4  ARMKEYS
-    armint_loadm,         // 5  ARMLOADM
-    armint_savem,         // 6  ARMSAVEM
-    armint_run,           // 7  ARMRUN
-    armint_serve,         // 8  ARMSERVE
-    armint_poll,          // 9  ARMPOLL
-    armint_exec,          // 10 ARMEXEC
-    armint_rdch,          // 11 ARMRDCH
-    armint_wrch,          // 12 ARMWRCH
-    armint_send,          // 13 ARMSEND
-    armint_recv,          // 14 ARMRECV
-    armint_busy,          // 15 ARMBUSY
-    armint_event,         // 16 ARMEVENT
-    armint_error,         // 17 ARMERROR
-    armint_port,          // 18 ARMPORT
+    armint_zembrin,  // 0  ZEMBRIN
+    armint_world,    // 1  ARMWORLD
+    armint_type,     // 2  ARMTYPE
+    armint_reset,    // 3  ARMRESET
+    armint_keys,     // 4  ARMKEYS
+    armint_loadm,    // 5  ARMLOADM
+    armint_savem,    // 6  ARMSAVEM
+    armint_run,      // 7  ARMRUN
+    armint_serve,    // 8  ARMSERVE
+    armint_poll,     // 9  ARMPOLL
+    armint_exec,     // 10 ARMEXEC
+    armint_rdch,     // 11 ARMRDCH
+    armint_wrch,     // 12 ARMWRCH
+    armint_send,     // 13 ARMSEND
+    armint_recv,     // 14 ARMRECV
+    armint_busy,     // 15 ARMBUSY
+    armint_event,    // 16 ARMEVENT
+    armint_error,    // 17 ARMERROR
+    armint_port,     // 18 ARMPORT
 };
 
 void monitor_call(Zembrin& z, const Frame& f) {

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <string_view>
 
-#include "resident/core/zembrin.h"
 #include "resident/display/bios_primitives.h"
 #include "resident/display/devices.h"
 #include "resident/display/messages.h"
@@ -14,6 +13,7 @@
 #include "resident/display/vdu_tables.h"
 #include "resident/filing/open_files.h"
 #include "resident/oscalls/keyboard.h"
+#include "resident/zembrin.h"
 
 namespace resident {
 
@@ -122,7 +122,7 @@ void set_colour(Zembrin& z, uint8_t p) {
 
 void esc_exec(Zembrin& z) {
   Vdu& v = z.vdu;
-  const bool blob = v.blob_on != 0;
+  const bool blob = blob_shown(z);
   switch (v.esc_fifo[0]) {
     case 1:
       if (z.devices.lpt_toggle == 1 && !z.devices.lpt_que.q_full)

@@ -1,7 +1,7 @@
 #include "resident/filing/dosfile.h"
 
-#include "resident/core/layout.h"
-#include "resident/core/zembrin.h"
+#include "resident/layout.h"
+#include "resident/zembrin.h"
 
 namespace resident {
 

@@ -3,14 +3,14 @@
 
 #include <cctype>
 
-#include "resident/core/layout.h"
-#include "resident/core/zembrin.h"
 #include "resident/display/messages.h"
 #include "resident/filing/dosdir.h"
 #include "resident/filing/dosfile.h"
 #include "resident/filing/heap_text.h"
 #include "resident/filing/names.h"
 #include "resident/filing/timeset/timeset.h"
+#include "resident/layout.h"
+#include "resident/zembrin.h"
 
 namespace resident {
 

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <ctime>
 
-#include "resident/core/zembrin.h"
 #include "resident/oscalls/osword.h"
+#include "resident/zembrin.h"
 
 namespace resident {
 

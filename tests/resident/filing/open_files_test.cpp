@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "resident/core/layout.h"
 #include "resident/filing/catalogue.h"
 #include "resident/filing/filing_fixture.h"
 #include "resident/filing/timeset/timeset.h"
+#include "resident/layout.h"
 
 namespace resident {
 namespace {

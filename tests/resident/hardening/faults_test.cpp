@@ -11,9 +11,9 @@
 #include <sstream>
 
 #include "resident/core/connect.h"
-#include "resident/core/heap.h"
 #include "resident/display/screens.h"
 #include "resident/hardening/hostile_fixture.h"
+#include "resident/heap.h"
 #include "resident/support/filling_disc.h"
 
 namespace resident {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "resident/core/layout.h"
+#include "resident/layout.h"
 #include "resident/oscalls/oscalls_fixture.h"
 #include "resident/oscalls/r2_parser.h"
 

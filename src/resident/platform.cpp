@@ -1,15 +1,9 @@
-#include "resident/core/platform.h"
+#include "resident/platform.h"
 
 #include "pc/stdio.h"
-#include "resident/core/layout.h"
+#include "resident/layout.h"
 
 namespace resident {
-
-pc::Regs Platform::regs() const {
-  pc::Regs r;
-  r.ds = r.es = ds_;
-  return r;
-}
 
 void Platform::write(uint16_t handle, std::string_view text) {
   pc::dos_write(*m_, {ds_, layout::kStdio, layout::kStdioSize}, handle, text);
