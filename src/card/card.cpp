@@ -17,6 +17,7 @@ os::PcAccess Card::access(uint16_t port, bool write, uint8_t value) {
 }
 
 uint8_t Card::in(uint16_t port) {
+  poll_run_point();
   const uint8_t offset = port & 7;
   // While the OS sleeps the registers answer the PC's reads alone, but for register 3's data.
   if (regs_.asleep() && offset != kRegister3Data) {
@@ -40,6 +41,7 @@ uint8_t Card::in_awake(uint16_t port) {
 }
 
 void Card::out(uint16_t port, uint8_t value) {
+  poll_run_point();
   os::PcAccess a = access(port, true, value);
   const os::Before b = os_.before(a);
   if (b == os::Before::Served) {

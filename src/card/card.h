@@ -35,6 +35,15 @@ class Card : public pc::PortDevice {
   // Both of the above from the PC the card is plugged into (the ports are mapped by the caller).
   void attach_to(pc::Machine& m);
 
+  // Something polled at each of the card's run points (every PC access), such as a debugger
+  // that serves its client without a thread of its own. True when something moved, which
+  // counts as the card's activity.
+  struct RunPoint {
+    virtual ~RunPoint() = default;
+    virtual bool poll() = 0;
+  };
+  void set_run_point(RunPoint* p) { run_point_ = p; }
+
   uint8_t in(uint16_t port) override;
   void out(uint16_t port, uint8_t value) override;
 
@@ -48,6 +57,9 @@ class Card : public pc::PortDevice {
   [[gnu::noinline]] uint8_t in_awake(uint16_t port);
   // The access as the OS hears of it, noting whether the PC went on to another call before it.
   os::PcAccess access(uint16_t port, bool write, uint8_t value);
+  void poll_run_point() {
+    if (run_point_ && run_point_->poll()) note_activity();
+  }
   void note_activity() {
     if (activity_) ++*activity_;
   }
@@ -59,6 +71,7 @@ class Card : public pc::PortDevice {
   static constexpr uint64_t kNoProgress = 0;
   const uint64_t* pc_progress_ = &kNoProgress;
   uint64_t last_progress_ = 0;
+  RunPoint* run_point_ = nullptr;
 };
 
 }  // namespace card

@@ -48,6 +48,14 @@ vantrel::Config make_config(const frontend::Options& opt, std::FILE* trace) {
     c.card = vantrel::CardConfig{uint16_t(opt.card_base), size_t{opt.card_memory_mib} << 20,
                                  opt.card_shortcuts};
   if (trace) c.trace = [trace](const std::string& line) { std::fputs(line.c_str(), trace); };
+  if (opt.gdb_port >= 0) {
+    c.gdb = vantrel::GdbConfig{uint16_t(opt.gdb_port), opt.gdb_wait, {}};
+    // Its reports only where no terminal console draws.
+    if (opt.plain || !isatty(0) || !isatty(1))
+      c.gdb->log = [](const std::string& line) {
+        std::fprintf(stderr, "vantrel: %s\n", line.c_str());
+      };
+  }
   c.colour_only = opt.colour_only;
   return c;
 }
@@ -86,6 +94,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (!system.notes().empty()) system.pc().console().con_write(2, system.notes());
+
+  if (system.gdb())
+    std::fprintf(stderr, "vantrel: gdb can connect to 127.0.0.1:%u\n",
+                 unsigned(system.gdb()->port()));
 
   pc::Shell shell(system.pc());
   try {

@@ -28,6 +28,8 @@ struct Options {
   std::vector<DriveOption> drives;    // --drive X=DIR; C: defaults to the user folder's
   std::string aux;                    // what AUX is bound to; empty: unconnected
   std::string prn;                    // what PRN is bound to; empty: the user folder's file
+  int gdb_port = -1;                  // serve gdb's remote protocol on 127.0.0.1 here; -1: no
+  bool gdb_wait = false;              // a program start holds the card until gdb is connected
 };
 
 // $VANTREL_HOME, else $XDG_DATA_HOME/vantrel, else ~/.local/share/vantrel.

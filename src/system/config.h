@@ -40,6 +40,13 @@ struct DriveConfig {
   std::vector<LibraryFile> library;
 };
 
+// gdb's remote protocol for the card's ARM, on 127.0.0.1.
+struct GdbConfig {
+  uint16_t port = 0;  // 0: one the system picks
+  bool wait = false;  // a program start holds the card until gdb is connected
+  std::function<void(const std::string& line)> log;  // what the server reports; empty: nothing
+};
+
 struct Config {
   std::unique_ptr<pc::Clock> clock;      // null: a virtual clock from 2026-01-01 12:00
   std::unique_ptr<pc::Console> console;  // null: a console that shows nothing
@@ -49,8 +56,9 @@ struct Config {
   std::string prn;  // the same for PRN
   // Receives the card's wire traffic decoded, line by line; empty: no trace.
   std::function<void(const std::string& line)> trace;
-  bool colour_only = false;  // the display adapter refuses mode 7
-  bool programs = true;      // ZEMBRIN, ARM, the demos and DHRYSTONE runnable by name
+  std::optional<GdbConfig> gdb;  // none: no debugger; it needs the card
+  bool colour_only = false;      // the display adapter refuses mode 7
+  bool programs = true;          // ZEMBRIN, ARM, the demos and DHRYSTONE runnable by name
 };
 
 }  // namespace vantrel

@@ -111,6 +111,10 @@ uint64_t Os::run(uint64_t budget) {
       break;
     }
     const cpu::RunResult r = cpu_.run(budget - used);
+    if (r.reason == cpu::Stop::Debug) {  // held by a debugger: the OS goes on serving the PC
+      used += r.executed;
+      break;
+    }
     used += std::max<uint64_t>(r.executed, 1);
     handle_stop(r);
   }
@@ -347,12 +351,14 @@ void Os::enter(uint32_t address, const std::string& command_line) {
   cpu_.write_block(Workspace::kCommandLine, command_line_.c_str(), command_line_.size() + 1);
   running_ = true;
   boot_left_ = 0;
+  cpu_.debug().program_starts();
 }
 
 void Os::handle_stop(const cpu::RunResult& r) {
   const uint32_t pc = cpu_.reg(15);
   switch (r.reason) {
     case cpu::Stop::Budget:
+    case cpu::Stop::Debug:
       return;
     case cpu::Stop::Swi: {
       const uint32_t number = r.swi & ~0x20000u;
