@@ -16,6 +16,7 @@ void fuzz_cli(const uint8_t* data, size_t size);
 void fuzz_vdu(const uint8_t* data, size_t size);
 void fuzz_key_decoder(const uint8_t* data, size_t size);
 void fuzz_heap(const uint8_t* data, size_t size);
+void fuzz_gdb_packets(const uint8_t* data, size_t size);
 
 struct Entry {
   const char* name;
@@ -23,8 +24,13 @@ struct Entry {
 };
 
 inline constexpr Entry kTargets[] = {
-    {"r2_parser", fuzz_r2_parser},     {"names", fuzz_names}, {"cli", fuzz_cli}, {"vdu", fuzz_vdu},
-    {"key_decoder", fuzz_key_decoder}, {"heap", fuzz_heap},
+    {"r2_parser", fuzz_r2_parser},
+    {"names", fuzz_names},
+    {"cli", fuzz_cli},
+    {"vdu", fuzz_vdu},
+    {"key_decoder", fuzz_key_decoder},
+    {"heap", fuzz_heap},
+    {"gdb_packets", fuzz_gdb_packets},
 };
 
 // A broken promise of a target: reported as a crash, so that libFuzzer keeps the input.

@@ -10,6 +10,7 @@ packages=(
   clang libclang-rt-14-dev clang-format python3
   gcc-arm-none-eabi binutils-arm-none-eabi
   tmux
+  gdb-multiarch
 )
 
 missing=()

@@ -45,8 +45,17 @@ vantrel::Config make_config(const frontend::Options& opt, std::FILE* trace) {
   if (opt.prn.empty()) std::filesystem::create_directories(home, ec);
   c.prn = opt.prn.empty() ? (home / "PRN.TXT").string() : opt.prn;
   if (opt.card_base)
-    c.card = vantrel::CardConfig{uint16_t(opt.card_base), size_t{opt.card_memory_mib} << 20};
+    c.card = vantrel::CardConfig{uint16_t(opt.card_base), size_t{opt.card_memory_mib} << 20,
+                                 opt.card_shortcuts};
   if (trace) c.trace = [trace](const std::string& line) { std::fputs(line.c_str(), trace); };
+  if (opt.gdb_port >= 0) {
+    c.gdb = vantrel::GdbConfig{uint16_t(opt.gdb_port), opt.gdb_wait, {}};
+    // Its reports only where no terminal console draws.
+    if (opt.plain || !isatty(0) || !isatty(1))
+      c.gdb->log = [](const std::string& line) {
+        std::fprintf(stderr, "vantrel: %s\n", line.c_str());
+      };
+  }
   c.colour_only = opt.colour_only;
   return c;
 }
@@ -86,6 +95,10 @@ int main(int argc, char** argv) {
   }
   if (!system.notes().empty()) system.pc().console().con_write(2, system.notes());
 
+  if (system.gdb())
+    std::fprintf(stderr, "vantrel: gdb can connect to 127.0.0.1:%u\n",
+                 unsigned(system.gdb()->port()));
+
   pc::Shell shell(system.pc());
   try {
     for (const std::string& line : opt.autoexec) shell.run_line(line);
@@ -94,6 +107,7 @@ int main(int argc, char** argv) {
   } catch (const pc::PowerOff& off) {
     system.flush_trace();
     system.pc().console().power_off(off.status);
+    if (!off.why.empty()) std::fprintf(stderr, "vantrel: %s", off.why.c_str());
     return off.status;
   }
 }

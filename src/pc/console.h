@@ -30,7 +30,9 @@ class Console {
   // wait for the PC to take them; never for a console that reads no host input.
   virtual bool input_closed() { return false; }
 
-  // What the BIOS video services do to the active page, so a console can follow the text.
+  // What the BIOS video services do to the active page, so a console can follow the text;
+  // the BIOS tells only a console that follows the text (asked once, as it attaches).
+  virtual bool follows_text() const { return false; }
   virtual void bell() {}
   virtual void text_drawn(uint8_t /*row*/, uint8_t /*col*/, uint16_t /*cells*/) {}
   virtual void cursor_moved(uint8_t /*row*/, uint8_t /*col*/) {}

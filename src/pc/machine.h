@@ -4,8 +4,10 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -17,10 +19,15 @@
 namespace pc {
 
 using Handler = std::function<void(Regs&)>;
+// A platform handler as a plain function of its owner.
+using PlainHandler = void (*)(void* owner, Regs&);
 
-// Thrown to switch the PC off; the front end catches it and exits with the status.
+// Thrown to switch the PC off; the front end catches it and exits with the status, saying
+// `why` on standard error when there is something to say.
 struct PowerOff {
   int status = 0;
+  bool input_ended = false;  // the PC waited for a key that can never come
+  std::string why;
 };
 
 // How a native handler is entered when reached through INT or a far call.
@@ -60,12 +67,25 @@ class Machine {
   void detach_range(uint32_t first, uint32_t end);
   // Attaches a platform handler at the next free address of the ROM area.
   FarPtr add_rom_handler(Handler h);
+  FarPtr add_rom_handler(PlainHandler h, void* owner);
 
-  // Software interrupt n with the register block.
-  void int86(uint8_t n, Regs& r);
+  // Software interrupt n with the register block. The BIOS and DOS, in the ROM area, are a
+  // plain call of the handler the vector reached last time.
+  void int86(uint8_t n, Regs& r) {
+    ++interrupt_counts_[n];
+    safe_point();
+    const Native* native = vector_native(n);
+    if (native && native->in_rom) {
+      enter_platform(*native, r);
+      return;
+    }
+    enter_vector(native, r);
+  }
   // Software interrupts that have entered a program's own handler (not the BIOS's or DOS's):
   // a peer running in lockstep reads a change as the PC having gone on to another call.
   const uint64_t& program_interrupt_count() const { return program_interrupts_; }
+  // Software interrupts raised so far, by number.
+  const std::array<uint64_t, 256>& interrupt_counts() const { return interrupt_counts_; }
   // What a chaining hook does with PUSHF / CALL FAR old-vector.
   void call_far(FarPtr target, Regs& r);
 
@@ -110,13 +130,33 @@ class Machine {
   uint64_t& activity_count() { return activity_; }
 
   [[noreturn]] void power_off(int status) { throw PowerOff{status}; }
+  // The host has no more keys and the PC can only wait for one.
+  [[noreturn]] void power_off_input_ended() { throw PowerOff{0, true, {}}; }
 
  private:
   struct Native {
     Handler fn;
     Entry entry;
+    PlainHandler plain = nullptr;
+    void* owner = nullptr;
+    bool in_rom = false;  // a platform handler of the ROM area: never detached
+    void call(Regs& r) const {
+      if (plain) {
+        plain(owner, r);
+      } else {
+        fn(r);
+      }
+    }
   };
   void enter(const Native& n, Regs& r);
+  void enter_platform(const Native& n, Regs& r) {
+    const bool saved = if_;
+    call_platform(n, r);
+    if_ = saved;
+    r.set_flag(kFlagIF, saved);
+  }
+  void call_platform(const Native& n, Regs& r);
+  FarPtr add_rom_native(std::unique_ptr<Native> n);
   void install_timer();
   void due(uint64_t ns);
   void tick_due();
@@ -144,6 +184,25 @@ class Machine {
     return slot.at == at ? slot.native : find_native_slow(at);
   }
   const Native* find_native_slow(uint32_t at);
+  // The native each vector reached last, keyed by the vector's value (emptied with recent_):
+  // an INT finds its handler with one look at the table.
+  struct Reached {
+    uint32_t vector = 0;
+    const Native* native = nullptr;
+  };
+  std::array<Reached, 256> reached_{};
+  const Native* vector_native(uint8_t n) {
+    uint32_t v;
+    std::memcpy(&v, mem_.data() + 4 * n, 4);
+    const Reached& slot = reached_[n];
+    return slot.native && slot.vector == v ? slot.native : reach(n, v);
+  }
+  const Native* reach(uint8_t n, uint32_t vector);
+  void enter_vector(const Native* native, Regs& r);
+  void forget_natives() {
+    recent_.fill({});
+    reached_.fill({});
+  }
   uint16_t next_rom_off_ = 0x1000;
   bool if_ = true;
   bool in_irq_ = false;
@@ -157,6 +216,7 @@ class Machine {
   uint64_t delivered_ = 0;
   uint64_t activity_ = 0;
   uint64_t program_interrupts_ = 0;
+  std::array<uint64_t, 256> interrupt_counts_{};
 };
 
 }  // namespace pc

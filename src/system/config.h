@@ -1,6 +1,8 @@
 // What a system is built from: the clock, the console, the card, the drives, AUX and PRN, the
 // wire trace. A front end fills it from its options; tests, benchmarks and fuzzers fill only
-// what they need, and a field left alone means what a bare machine has.
+// what they need, and a field left alone means what a bare machine has. A new choice (the
+// card's CPU back end, a debugger's port) is one field here, read in system.cpp where the part
+// it concerns is built.
 #pragma once
 
 #include <cstddef>
@@ -20,6 +22,7 @@ namespace vantrel {
 struct CardConfig {
   uint16_t base = 0x300;                  // 300h to 3C0h in steps of 8
   size_t memory_bytes = size_t{4} << 20;  // as the card is shipped
+  bool shortcuts = true;                  // the card's speed shortcuts; off: the general path only
 };
 
 // A coprocessor program for a drive's \ARM\LIBRARY\: its DOS name and its bytes.
@@ -37,6 +40,13 @@ struct DriveConfig {
   std::vector<LibraryFile> library;
 };
 
+// gdb's remote protocol for the card's ARM, on 127.0.0.1.
+struct GdbConfig {
+  uint16_t port = 0;  // 0: one the system picks
+  bool wait = false;  // a program start holds the card until gdb is connected
+  std::function<void(const std::string& line)> log;  // what the server reports; empty: nothing
+};
+
 struct Config {
   std::unique_ptr<pc::Clock> clock;      // null: a virtual clock from 2026-01-01 12:00
   std::unique_ptr<pc::Console> console;  // null: a console that shows nothing
@@ -46,8 +56,9 @@ struct Config {
   std::string prn;  // the same for PRN
   // Receives the card's wire traffic decoded, line by line; empty: no trace.
   std::function<void(const std::string& line)> trace;
-  bool colour_only = false;  // the display adapter refuses mode 7
-  bool programs = true;      // ZEMBRIN, ARM, the demos and DHRYSTONE runnable by name
+  std::optional<GdbConfig> gdb;  // none: no debugger; it needs the card
+  bool colour_only = false;      // the display adapter refuses mode 7
+  bool programs = true;          // ZEMBRIN, ARM, the demos and DHRYSTONE runnable by name
 };
 
 }  // namespace vantrel

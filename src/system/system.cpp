@@ -33,6 +33,7 @@ System::System(Config config) : pc_(take_clock(config), take_console(config)) {
   bind(pc_.dos().prn(), config.prn, "PRN");
   if (config.programs) register_programs(pc_);
   if (config.card) plug_card(*config.card, config);
+  if (config.gdb) serve_gdb(*config.gdb);
 }
 
 void System::mount(const DriveConfig& d) {
@@ -67,6 +68,7 @@ void System::plug_card(const CardConfig& c, Config& config) {
   if (!card::Card::valid_base(c.base))
     return fail("the card's base is 300 to 3C0 (hexadecimal) in steps of 8");
   card_ = std::make_unique<card::Card>(c.memory_bytes);
+  card_->os().set_shortcuts(c.shortcuts);
   pc::PortDevice* front = card_.get();
   if (config.trace) {
     pc::Clock& clock = pc_.machine().clock();
@@ -77,6 +79,13 @@ void System::plug_card(const CardConfig& c, Config& config) {
   }
   card_ports_ = card::plug(*card_, pc_.machine(), c.base, *front);
   if (!card_ports_.mapped()) fail("the card's ports are taken");
+}
+
+void System::serve_gdb(GdbConfig& g) {
+  if (!card_) return fail("gdb needs the card");
+  std::string error;
+  gdb_ = card::gdb::attach(*card_, g.port, g.wait, std::move(g.log), error);
+  if (!gdb_) fail("cannot serve gdb on " + error);
 }
 
 void System::fail(const std::string& what) {

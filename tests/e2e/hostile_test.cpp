@@ -36,12 +36,14 @@ class HostileRun : public testing_support::TmuxTest {
 };
 
 // The supervisor waits for the next line through vectors that lead nowhere; the input has
-// ended and nothing moves, so the PC switches itself off. (The timeout only stops a failure.)
+// ended and nothing moves, so the PC switches itself off as it does when the input ends inside
+// a program. (The timeout only stops a failure.)
 TEST_F(HostileRun, APipedRunEndsOnceThePcCanOnlyWait) {
   const testing_support::CommandResult r =
       testing_support::run_command("printf 'VECTORS\\r' | " + vantrel("timeout 60 ") +
-                                   " --plain --virtual-clock -c ZEMBRIN -c ARM >/dev/null 2>&1");
-  EXPECT_EQ(r.status, 0);
+                                   " --plain --virtual-clock -c ZEMBRIN -c ARM 2>&1 >/dev/null");
+  EXPECT_EQ(r.status, 3);
+  EXPECT_NE(r.out.find("the input ended while ARM was still running"), std::string::npos) << r.out;
 }
 
 // The program loops on the card for ever; the prefix key still powers the PC off, also with an

@@ -170,6 +170,12 @@ size_t Arm::ram_size() const {
 }
 
 RunResult Arm::run(uint64_t max_instructions) {
+  if (debug_.active()) [[unlikely]]
+    return run_debug(max_instructions);
+  return interpret(max_instructions);
+}
+
+RunResult Arm::interpret(uint64_t max_instructions) {
   Core& c = *core_;
   RunResult result{Stop::Budget, 0};
   uint32_t pc = c.r[15];

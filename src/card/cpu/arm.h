@@ -11,9 +11,12 @@
 #include <cstdint>
 #include <memory>
 
+#include "card/cpu/debug.h"
+
 namespace card::cpu {
 
-enum class Stop { Budget, Swi, Undefined, PrefetchAbort, DataAbort };
+// Debug: the debugger holds the CPU (see debug()); r15 is the next instruction to run.
+enum class Stop { Budget, Swi, Undefined, PrefetchAbort, DataAbort, Debug };
 
 struct RunResult {
   Stop reason;
@@ -88,8 +91,16 @@ class Arm {
   // nothing else has changed.
   RunResult run(uint64_t max_instructions);
 
+  // Breakpoints, watchpoints, steps and holding, for a debugger. They survive reset().
+  Debug& debug() { return debug_; }
+  const Debug& debug() const { return debug_; }
+
  private:
+  RunResult interpret(uint64_t max_instructions);
+  RunResult run_debug(uint64_t max_instructions);  // debug_run.cpp
+
   std::unique_ptr<Core> core_;
+  Debug debug_;
 };
 
 }  // namespace card::cpu

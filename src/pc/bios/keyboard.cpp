@@ -78,7 +78,7 @@ void Keyboard::something_moved() {
 }
 
 void Keyboard::input_gone() {
-  m_.power_off(0);
+  m_.power_off_input_ended();
 }
 
 void Keyboard::watch_input_end() {

@@ -39,6 +39,7 @@ class PlainConsole : public ConsoleBase {
   bool input_closed() override { return ended_; }
   void power_off(int status) override;
 
+  bool follows_text() const override { return echo_.has_value(); }
   void text_drawn(uint8_t row, uint8_t col, uint16_t cells) override;
   void cursor_moved(uint8_t row, uint8_t col) override;
   void scrolling(uint8_t top, uint8_t bottom) override;

@@ -81,6 +81,24 @@ TEST(VantrelRunTest, UnwritableScreenDumpIsRefused) {
   EXPECT_NE(r.out.find("/nonexistent/dir/dump.txt"), std::string::npos) << r.out;
 }
 
+TEST(VantrelRunTest, APrinterThatCannotBeBoundIsRefused) {
+  const std::string folder = ::testing::TempDir();
+  const Result r = run(kVantrel + " --card none --prn " + folder + " -c EXIT 2>&1");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "vantrel: cannot bind PRN to " + folder + "\n");
+}
+
+TEST(VantrelRunTest, TheTraceShowsTheCardsBanner) {
+  const std::string trace = ::testing::TempDir() + "run_trace.txt";
+  const Result r =
+      run(kVantrel + " --plain --virtual-clock --trace " + trace + " -c ZEMBRIN </dev/null 2>&1");
+  EXPECT_EQ(r.status, 0) << r.out;
+  const Result t = run("cat " + trace);
+  EXPECT_NE(t.out.find(" r1 output \"Vantrel ARM Coprocessor 4096K\\x0D\\x0A\"\n"),
+            std::string::npos)
+      << t.out;
+}
+
 // In tmux: the prompt appears on the terminal console, and after EXIT the last screen stays
 // readable in the terminal.
 using TmuxTest = testing_support::TmuxTest;

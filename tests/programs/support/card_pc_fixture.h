@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -53,6 +54,24 @@ class TypistConsole : public pc::PlainConsole {
   size_t written_ = 0;
 };
 
+// The card's eight ports as the PC reaches them, each access counted by port and direction.
+class CountedPorts : public pc::PortDevice {
+ public:
+  explicit CountedPorts(pc::PortDevice& card) : card_(card) {}
+  uint8_t in(uint16_t port) override {
+    ++reads[port & 7];
+    return card_.in(port);
+  }
+  void out(uint16_t port, uint8_t value) override {
+    ++writes[port & 7];
+    card_.out(port, value);
+  }
+  std::array<uint64_t, 8> reads{}, writes{};
+
+ private:
+  pc::PortDevice& card_;
+};
+
 class CardPcFixture : public ::testing::Test {
  protected:
   CardPcFixture() {
@@ -71,14 +90,28 @@ class CardPcFixture : public ::testing::Test {
     config.card = vantrel::CardConfig{};
     system_ = std::make_unique<vantrel::System>(std::move(config));
     EXPECT_EQ(system_->error(), "");
+    // The card's ports through the counter, in the place the system gave the card.
+    ports_ = std::make_unique<CountedPorts>(card());
+    pc::Ports& bus = machine().ports();
+    bus.unmap(&card());
+    counted_ = pc::PortMapping(bus, vantrel::CardConfig{}.base, 8, *ports_);
   }
   ~CardPcFixture() override {
+    counted_.unmap();
     system_.reset();
     std::fclose(out_);
     std::fclose(err_);
     std::free(out_bytes_);
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
+  }
+
+  // A file in C:\, as a user would leave it there.
+  void put_file(const std::string& name, const std::vector<uint8_t>& bytes) {
+    std::FILE* f = std::fopen((dir_ / "C" / name).c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
   }
 
   // Keys for the programs to come, typed in order as they look for them.
@@ -108,6 +141,10 @@ class CardPcFixture : public ::testing::Test {
   // How far the virtual clock moves at every safe point (a port access, a BIOS or DOS call).
   void set_clock_step(uint64_t ns) { clock_->set_step(ns); }
 
+  pc::Machine& machine() { return system_->machine(); }
+  card::Card& card() { return *system_->card(); }
+  const CountedPorts& ports() const { return *ports_; }
+
   // The rows of the live text screen (page 0), without their trailing blanks.
   std::vector<std::string> screen_rows() {
     const uint16_t seg = system_->pc().bios().video().segment();
@@ -134,6 +171,8 @@ class CardPcFixture : public ::testing::Test {
   TypistConsole* console_ = nullptr;
   pc::VirtualClock* clock_ = nullptr;
   std::unique_ptr<vantrel::System> system_;
+  std::unique_ptr<CountedPorts> ports_;
+  pc::PortMapping counted_;
 };
 
 }  // namespace programs::testing
