@@ -123,6 +123,10 @@ uint64_t Machine::ns_to_next_tick() {
 void Machine::tick_due() {
   if (in_irq_) return;
   const uint64_t due = ticks_due();
+  if (tick_hook_ && due != hooked_tick_) {
+    hooked_tick_ = due;
+    tick_hook_();
+  }
   if (!if_) {
     if (due > accounted_ + 1) accounted_ = due - 1;
   }

@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "pc/clock.h"
+#include "pc/machine.h"
+
 namespace card::gdb {
 namespace {
 
@@ -120,6 +123,24 @@ TEST_F(Serving, SwitchingThePcOffTellsAWaitingClientThatTheProgramIsGone) {
   server.reset();
   EXPECT_EQ(client.read_until("<never>"), "$X09#c1<end>");
   EXPECT_FALSE(card.cpu().debug().active());
+}
+
+TEST_F(Serving, APcThatLeavesTheCardAloneStillServesAtItsTimerTicks) {
+  auto clock = std::make_unique<pc::VirtualClock>();
+  pc::VirtualClock& time = *clock;
+  pc::Machine machine(std::move(clock));
+  card.attach_to(machine);
+  Line client(server->port());
+  // One tick: the client is taken in, with no access to the card's ports at all.
+  const auto tick = [&] {
+    time.advance(60'000'000);
+    machine.safe_point();
+  };
+  tick();
+  ASSERT_TRUE(server->connected());
+  client.send("+$?#3f");
+  tick();
+  EXPECT_EQ(client.read_until("#d7"), "+$T05thread:1;#d7");
 }
 
 }  // namespace
