@@ -125,11 +125,15 @@ TEST_F(Serving, SwitchingThePcOffTellsAWaitingClientThatTheProgramIsGone) {
   EXPECT_FALSE(card.cpu().debug().active());
 }
 
-TEST_F(Serving, APcThatLeavesTheCardAloneStillServesAtItsTimerTicks) {
+TEST(ServingAtTicks, APcThatLeavesTheCardAloneStillServesAtItsTimerTicks) {
   auto clock = std::make_unique<pc::VirtualClock>();
   pc::VirtualClock& time = *clock;
-  pc::Machine machine(std::move(clock));
+  pc::Machine machine(std::move(clock));  // outlives the card, as a PC does
+  Card card;
   card.attach_to(machine);
+  std::string error;
+  const std::unique_ptr<Server> server = attach(card, 0, false, {}, error);
+  ASSERT_TRUE(server) << error;
   Line client(server->port());
   // One tick: the client is taken in, with no access to the card's ports at all.
   const auto tick = [&] {
