@@ -34,7 +34,7 @@ class Card : public pc::PortDevice {
   // A count that grows when the PC goes on to another call of its own programs (a client
   // interrupt), so that the OS can tell a PC that has moved on from one about to raise an
   // error, which it does within the call that served the request.
-  void set_pc_progress(const uint64_t* count) { pc_progress_ = count; }
+  void set_pc_progress(const uint64_t* count) { pc_progress_ = count ? count : &kNoProgress; }
   // Both of the above from the PC the card is plugged into (the ports are mapped by the caller).
   void attach_to(pc::Machine& m);
 
@@ -57,6 +57,9 @@ class Card : public pc::PortDevice {
   tube::Registers& registers() { return regs_; }
 
  private:
+  static constexpr uint8_t kRegister3Data = 5;
+
+  [[gnu::noinline]] uint8_t in_awake(uint16_t port);
   // The access as the OS hears of it, noting whether the PC went on to another call before it.
   os::PcAccess access(uint16_t port, bool write, uint8_t value);
   void poll_run_point() {
@@ -70,7 +73,8 @@ class Card : public pc::PortDevice {
   tube::Registers regs_;
   os::Os os_;
   uint64_t* activity_ = nullptr;
-  const uint64_t* pc_progress_ = nullptr;
+  static constexpr uint64_t kNoProgress = 0;
+  const uint64_t* pc_progress_ = &kNoProgress;
   uint64_t last_progress_ = 0;
   RunPoint* run_point_ = nullptr;
   pc::Machine* machine_ = nullptr;  // whose timer ticks reach the run point

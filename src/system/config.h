@@ -1,6 +1,8 @@
 // What a system is built from: the clock, the console, the card, the drives, AUX and PRN, the
 // wire trace. A front end fills it from its options; tests, benchmarks and fuzzers fill only
-// what they need, and a field left alone means what a bare machine has.
+// what they need, and a field left alone means what a bare machine has. A new choice (the
+// card's CPU back end, a debugger's port) is one field here, read in system.cpp where the part
+// it concerns is built.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -22,12 +25,19 @@ struct CardConfig {
   bool shortcuts = true;                  // the card's speed shortcuts; off: the general path only
 };
 
-// A drive letter (0 = A) on a host folder. With `library` set, the folder is made on first use
-// with the coprocessor's programs copied from there into \ARM\LIBRARY\.
+// A coprocessor program for a drive's \ARM\LIBRARY\: its DOS name and its bytes.
+struct LibraryFile {
+  std::string name;
+  std::span<const uint8_t> data;
+};
+
+// A drive letter (0 = A) on a host folder. With a `library`, the folder is made on first use
+// and its \ARM\LIBRARY\ is brought up to date with those programs at every start, never over
+// a file the user put or changed there (see system/library.h).
 struct DriveConfig {
   int drive = 2;
   std::string folder;
-  std::string library;
+  std::vector<LibraryFile> library;
 };
 
 // gdb's remote protocol for the card's ARM, on 127.0.0.1.

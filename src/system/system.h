@@ -33,6 +33,9 @@ class System {
   // What could not be set up (a drive, AUX, PRN, the card's ports), as a user reads it; empty
   // when everything was. The rest of the system is there either way.
   const std::string& error() const { return error_; }
+  // What the user should be told at start, a line each (a library program left as the user
+  // changed it, one that could not be written); empty when there is nothing to say.
+  const std::string& notes() const { return notes_; }
 
   pc::Pc& pc() { return pc_; }
   pc::Machine& machine() { return pc_.machine(); }
@@ -46,12 +49,14 @@ class System {
 
  private:
   void mount(const DriveConfig& d);
+  void keep_library(const DriveConfig& d);
   void bind(pc::HostPort& port, const std::string& to, const char* name);
   void plug_card(const CardConfig& c, Config& config);
   void serve_gdb(GdbConfig& g);
   void fail(const std::string& what);
 
   std::string error_;
+  std::string notes_;
   pc::Pc pc_;
   std::unique_ptr<card::Card> card_;
   std::unique_ptr<card::trace::WireTrace> trace_;

@@ -84,6 +84,17 @@ int dosfile_close(Zembrin& z, uint16_t handle) {
   return dos_call(z, r) ? 0 : kCloseFailed;
 }
 
+void dosfile_mark_unwritten(Zembrin& z, uint16_t handle) {
+  pc::Regs r = z.pc.regs();
+  r.ax = 0x4400;
+  r.bx = handle;
+  if (!dos_call(z, r) || (r.dx & 0x80) != 0) return;
+  r.dx = static_cast<uint16_t>((r.dx & 0xFF) | 0x40);
+  r.ax = 0x4401;
+  r.bx = handle;
+  dos_call(z, r);
+}
+
 int dosfile_seek(Zembrin& z, uint16_t handle, uint32_t position, uint8_t whence,
                  uint32_t& new_position) {
   pc::Regs r = z.pc.regs();

@@ -167,7 +167,7 @@ int adfs_mk_trunc(Zembrin& z, std::string_view name, uint16_t mode, uint32_t loa
   }
   fill(z, h, copy, mode, dos);
   if (header && header_create(z, h, load, exec) != 0) {
-    adfs_close(z, h);
+    adfs_close_unwritten(z, h);
     if (!existed) dosfile_delete(z, full);
     return kMakeHeader;
   }
@@ -186,6 +186,11 @@ int adfs_close(Zembrin& z, uint16_t handle) {
   const int rc = dosfile_close(z, record(z, handle).dos_handle);
   release(z, handle);
   return rc != 0 ? kCloseDos : 0;
+}
+
+int adfs_close_unwritten(Zembrin& z, uint16_t handle) {
+  if (!bad_adfs_handle(z, handle)) dosfile_mark_unwritten(z, record(z, handle).dos_handle);
+  return adfs_close(z, handle);
 }
 
 int adfs_read(Zembrin& z, uint16_t handle, uint16_t buffer, uint16_t count, uint16_t& done) {
