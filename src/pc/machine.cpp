@@ -164,6 +164,10 @@ void Machine::serve_host(uint64_t ns) {
 void Machine::tick_due() {
   if (in_irq_) return;
   const uint64_t due = ticks_due();
+  if (tick_hook_ && due != hooked_tick_) {
+    hooked_tick_ = due;
+    tick_hook_();
+  }
   if (!if_) {
     if (due > accounted_ + 1) accounted_ = due - 1;
   }
