@@ -23,7 +23,7 @@ ResidentHost::ResidentHost() {
   std::string t = (std::filesystem::temp_directory_path() / "vantrel-fuzz-XXXXXX").string();
   c_drive_ = mkdtemp(t.data());
   vantrel::Config config;
-  config.drives.push_back({2, c_drive_.string(), ""});
+  config.drives.push_back({2, c_drive_.string(), {}});
   config.programs = false;
   system_ = std::make_unique<vantrel::System>(std::move(config));
   if (!system_->error().empty()) broken("the fuzz host has no C: drive");

@@ -16,6 +16,7 @@ void fuzz_cli(const uint8_t* data, size_t size);
 void fuzz_vdu(const uint8_t* data, size_t size);
 void fuzz_key_decoder(const uint8_t* data, size_t size);
 void fuzz_heap(const uint8_t* data, size_t size);
+void fuzz_gdb_packets(const uint8_t* data, size_t size);
 void fuzz_cpu_backends(const uint8_t* data, size_t size);
 
 struct Entry {
@@ -30,6 +31,7 @@ inline constexpr Entry kTargets[] = {
     {"vdu", fuzz_vdu},
     {"key_decoder", fuzz_key_decoder},
     {"heap", fuzz_heap},
+    {"gdb_packets", fuzz_gdb_packets},
     {"cpu_backends", fuzz_cpu_backends},
 };
 

@@ -245,14 +245,16 @@ void BM_HostWrite(benchmark::State& state) {
 }
 
 // Boot, ZEMBRIN and ARM until the coprocessor's prompt waits for a key, with the card as it is
-// shipped; the input is empty, so the PC switches itself off there.
+// shipped; the input is empty, so the PC switches itself off there, with the status of a run
+// whose input ended inside a program.
 void BM_Start(benchmark::State& state) {
+  constexpr int kInputEndedInProgram = 3;
   Sandbox box;
   double total = 0;
   long peak = 0;
   for (auto _ : state) {
     const RunResult r = box.run({"ARM"}, {});
-    if (r.status != 0 || r.output.find("\n*") == std::string::npos) {
+    if (r.status != kInputEndedInProgram || r.output.find("\n*") == std::string::npos) {
       state.SkipWithError(("no prompt:\n" + r.output).c_str());
       return;
     }

@@ -9,51 +9,48 @@ void Card::attach_to(pc::Machine& m) {
   set_pc_progress(&m.program_interrupt_count());
 }
 
-void Card::begin_access(uint8_t offset, bool write) {
-  bool worked = false;
-  if (pc_progress_) {
-    const uint64_t p = *pc_progress_;
-    worked = p != last_progress_;
-    last_progress_ = p;
-  }
-  os_.pc_access_begins(offset, write, worked);
-}
-
-void Card::run_os() {
-  const uint64_t moved = os_.bytes_moved();
-  const uint64_t used = os_.run(kSlice);
-  if (used > 0 || os_.bytes_moved() != moved) note_activity();
+os::PcAccess Card::access(uint16_t port, bool write, uint8_t value) {
+  const uint64_t p = *pc_progress_;
+  const bool went_on = p != last_progress_;
+  last_progress_ = p;
+  return os::PcAccess{uint8_t(port & 7), write, value, went_on};
 }
 
 uint8_t Card::in(uint16_t port) {
+  poll_run_point();
   const uint8_t offset = port & 7;
-  begin_access(offset, false);
-  advance();
-  const uint8_t v = regs_.pc_in(offset);
-  os_.note_pc_access(offset, false);
-  if (offset == kRegister3Data && !regs_.control().p && os_.block_nmi()) note_activity();
+  // While the OS sleeps the registers answer the PC's reads alone, but for register 3's data.
+  if (regs_.asleep() && offset != kRegister3Data) {
+    last_progress_ = *pc_progress_;
+    return regs_.pc_in(offset);
+  }
+  return in_awake(port);
+}
+
+uint8_t Card::in_awake(uint16_t port) {
+  os::PcAccess a = access(port, false, 0);
+  const os::Before b = os_.before(a);
+  if (b == os::Before::Served) {
+    if (a.moved) note_activity();
+    return a.value;
+  }
+  const bool worked = b == os::Before::Worked;
+  const uint8_t v = regs_.pc_in(a.offset);
+  if (os_.after(a) || worked) note_activity();
   return v;
 }
 
 void Card::out(uint16_t port, uint8_t value) {
-  const uint8_t offset = port & 7;
-  begin_access(offset, true);
-  // A block into the card, byte by byte: the write and the NMI that takes it, in one step.
-  if (offset == kRegister3Data && !regs_.control().p && os_.takes_block_byte() &&
-      regs_.r3_passes()) {
-    regs_.pc_pass_r3(value);
-    os_.take_block_byte(value);
+  poll_run_point();
+  os::PcAccess a = access(port, true, value);
+  const os::Before b = os_.before(a);
+  if (b == os::Before::Served) {
     note_activity();
     return;
   }
-  advance();
-  const bool held = regs_.control().p;
-  regs_.pc_out(offset, value);
-  os_.note_pc_access(offset, true);
-  // Releasing P starts the coprocessor afresh.
-  if (held && !regs_.control().p) os_.reset();
-  if (offset == kRegister3Data && !held) os_.block_nmi();
-  if (offset & 1) note_activity();
+  regs_.pc_out(a.offset, value);
+  // Every data write moves a byte.
+  if (os_.after(a) || b == os::Before::Worked || (a.offset & 1)) note_activity();
 }
 
 }  // namespace card

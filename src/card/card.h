@@ -18,7 +18,6 @@ namespace card {
 
 class Card : public pc::PortDevice {
  public:
-  static constexpr uint64_t kSlice = 4096;  // instructions the card runs per PC access, at most
   static constexpr uint16_t kDefaultBase = 0x300;
 
   explicit Card(size_t ram_bytes = 4u << 20);
@@ -32,9 +31,18 @@ class Card : public pc::PortDevice {
   // A count that grows when the PC goes on to another call of its own programs (a client
   // interrupt), so that the OS can tell a PC that has moved on from one about to raise an
   // error, which it does within the call that served the request.
-  void set_pc_progress(const uint64_t* count) { pc_progress_ = count; }
+  void set_pc_progress(const uint64_t* count) { pc_progress_ = count ? count : &kNoProgress; }
   // Both of the above from the PC the card is plugged into (the ports are mapped by the caller).
   void attach_to(pc::Machine& m);
+
+  // Something polled at each of the card's run points (every PC access), such as a debugger
+  // that serves its client without a thread of its own. True when something moved, which
+  // counts as the card's activity.
+  struct RunPoint {
+    virtual ~RunPoint() = default;
+    virtual bool poll() = 0;
+  };
+  void set_run_point(RunPoint* p) { run_point_ = p; }
 
   uint8_t in(uint16_t port) override;
   void out(uint16_t port, uint8_t value) override;
@@ -46,12 +54,12 @@ class Card : public pc::PortDevice {
  private:
   static constexpr uint8_t kRegister3Data = 5;
 
-  void begin_access(uint8_t offset, bool write);
-  // Lets the card run before a PC access, unless it is held in reset or still blocked.
-  void advance() {
-    if (!regs_.control().p && !os_.still_blocked()) run_os();
+  [[gnu::noinline]] uint8_t in_awake(uint16_t port);
+  // The access as the OS hears of it, noting whether the PC went on to another call before it.
+  os::PcAccess access(uint16_t port, bool write, uint8_t value);
+  void poll_run_point() {
+    if (run_point_ && run_point_->poll()) note_activity();
   }
-  void run_os();
   void note_activity() {
     if (activity_) ++*activity_;
   }
@@ -60,8 +68,10 @@ class Card : public pc::PortDevice {
   tube::Registers regs_;
   os::Os os_;
   uint64_t* activity_ = nullptr;
-  const uint64_t* pc_progress_ = nullptr;
+  static constexpr uint64_t kNoProgress = 0;
+  const uint64_t* pc_progress_ = &kNoProgress;
   uint64_t last_progress_ = 0;
+  RunPoint* run_point_ = nullptr;
 };
 
 }  // namespace card

@@ -71,7 +71,7 @@ Arm& Arm::operator=(Arm&& other) noexcept {
   jit_.reset();  // before the core it works on
   core_ = std::move(other.core_);
   jit_ = std::move(other.jit_);
-  debugging_ = other.debugging_;
+  debug_ = std::move(other.debug_);
   return *this;
 }
 
@@ -194,8 +194,16 @@ size_t Arm::ram_size() const {
 }
 
 RunResult Arm::run(uint64_t max_instructions) {
-  if (jit_ && !debugging_) return jit_->run(max_instructions);
-  return interpret(*core_, max_instructions);
+  // The debugger's points and steps are served by the interpreter: while any is set, every run
+  // is interpreted whatever the back end.
+  if (debug_.active()) [[unlikely]]
+    return run_debug(max_instructions);
+  if (jit_) return jit_->run(max_instructions);
+  return interpret(max_instructions);
+}
+
+RunResult Arm::interpret(uint64_t max_instructions) {
+  return card::cpu::interpret(*core_, max_instructions);
 }
 
 void Arm::set_backend(Backend b) {
@@ -211,10 +219,6 @@ void Arm::set_backend(Backend b) {
 
 Backend Arm::backend() const {
   return jit_ ? Backend::Jit : Backend::Interpreter;
-}
-
-void Arm::set_debugging(bool on) {
-  debugging_ = on;
 }
 
 RunResult interpret(Core& c, uint64_t max_instructions) {

@@ -11,9 +11,12 @@
 #include <cstdint>
 #include <memory>
 
+#include "card/cpu/debug.h"
+
 namespace card::cpu {
 
-enum class Stop { Budget, Swi, Undefined, PrefetchAbort, DataAbort };
+// Debug: the debugger holds the CPU (see debug()); r15 is the next instruction to run.
+enum class Stop { Budget, Swi, Undefined, PrefetchAbort, DataAbort, Debug };
 
 struct RunResult {
   Stop reason;
@@ -102,19 +105,22 @@ class Arm {
   // nothing else has changed.
   RunResult run(uint64_t max_instructions);
 
+  // Breakpoints, watchpoints, steps and holding, for a debugger. They survive reset().
+  Debug& debug() { return debug_; }
+  const Debug& debug() const { return debug_; }
+
   // Switches back end between runs; asking for the translator where there is none keeps the
   // interpreter.
   void set_backend(Backend b);
   Backend backend() const;
-  // While set, every run is interpreted whatever the back end: the hook through which a
-  // debugger's breakpoints, watchpoints and single steps, which the interpreter serves, hold
-  // on the translator too.
-  void set_debugging(bool on);
 
  private:
+  RunResult interpret(uint64_t max_instructions);
+  RunResult run_debug(uint64_t max_instructions);  // debug_run.cpp
+
   std::unique_ptr<Core> core_;
+  Debug debug_;
   std::unique_ptr<jit::Translator> jit_;
-  bool debugging_ = false;
 };
 
 }  // namespace card::cpu

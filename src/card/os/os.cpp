@@ -34,11 +34,14 @@ void Os::reset() {
   running_ = awaiting_cli_ = transfer_open_ = escape_ = false;
   start_.reset();
   report_.reset();
+  exit_owed_ = false;
+  exit_status_ = 0;
   command_line_.clear();
   r1_need_ = 0;
   events_.clear();
   quiet_polls_ = 0;
   blocked_ = false;
+  regs_.wake();
   error_handler_ = {};
   cpu_.write32(Workspace::kExitCall, kSwiExit);
   cpu_.write32(Workspace::kDefaultErrorHandler, kSwiExit);
@@ -83,7 +86,7 @@ uint64_t Os::run(uint64_t budget) {
       continue;
     }
     if (job_.valid()) {
-      if (!ready(wait_)) {
+      if (!resumable(wait_)) {
         // A settle wait ends by the PC's polls, which change no register.
         blocked_ = wait_.kind != Wait::Settle;
         awaits_r1_room_ = wait_.kind == Wait::Put && wait_.reg == 1;
@@ -108,21 +111,58 @@ uint64_t Os::run(uint64_t budget) {
       break;
     }
     const cpu::RunResult r = cpu_.run(budget - used);
+    if (r.reason == cpu::Stop::Debug) {  // held by a debugger: the OS goes on serving the PC
+      used += r.executed;
+      break;
+    }
     used += std::max<uint64_t>(r.executed, 1);
     handle_stop(r);
   }
-  note_register_state();
+  if (blocked_ && shortcuts_) sleep();
   return used;
+}
+
+Before Os::before_general(const PcAccess& a) {
+  held_ = regs_.control().p;
+  pc_access_begins(a);
+  if (held_ || regs_.asleep()) return Before::Idle;
+  const uint64_t moved = moved_;
+  const uint64_t used = run(kSlice);
+  return used > 0 || moved_ != moved ? Before::Worked : Before::Idle;
+}
+
+void Os::sleep() {
+  stream_ = Stream::None;
+  if (regs_.control().m && transfer_open_ && wait_.reg != 3)
+    stream_ = transfer_to_pc_ ? Stream::ToPc : Stream::FromPc;
+  regs_.sleep(awaits_r1_room_ ? kR1Refill : tube::Registers::kR1Depth, stream_ == Stream::None);
+}
+
+bool Os::after(const PcAccess& a) {
+  note_pc_access(a);
+  if (held_) {
+    // Releasing P starts the coprocessor afresh.
+    if (!regs_.control().p) reset();
+    return false;
+  }
+  return a.offset == kRegister3Data && block_nmi();
+}
+
+void Os::pc_access_begins(const PcAccess& a) {
+  const bool error_sequence = (a.offset == 2 && !a.write) || a.offset == 6 || a.offset == 7;
+  access_moves_on_ = a.pc_went_on || !error_sequence;
+  if (access_moves_on_) quiet_polls_ = kMovedOn;
+}
+
+void Os::note_pc_access(const PcAccess& a) {
+  if (a.offset == 2 && !a.write) ++quiet_polls_;
+  if (a.offset == 6 || a.offset == 7) quiet_polls_ = 0;
 }
 
 bool Os::block_nmi() {
   if (!regs_.control().m || !transfer_open_) return false;
-  // Blocked with nothing changed but this access, on a wait that register 3 cannot end: the
-  // next access need not look again once the byte has moved.
-  const bool only_this = blocked_ && regs_.pc_changes() == blocked_at_ + 1 && wait_.reg != 3;
   const bool moved = block_data();
   if (moved) ++moved_;
-  if (only_this) note_register_state();
   return moved;
 }
 
@@ -289,10 +329,10 @@ Os::Next Os::fail(uint32_t number, std::string text) {
   return Next::Deliver;
 }
 
-Os::Next Os::fault(Fault which, uint32_t value) {
+Os::Next Os::fault(Fault which, uint32_t value, uint32_t value2) {
   const FaultText& f = kFaults[int(which)];
   char text[64];
-  std::snprintf(text, sizeof text, f.format, unsigned(value));
+  std::snprintf(text, sizeof text, f.format, unsigned(value), unsigned(value2));
   return fail(f.number, text);
 }
 
@@ -305,16 +345,20 @@ void Os::enter(uint32_t address, const std::string& command_line) {
   cpu_.write32(Workspace::kExitCall, kSwiExit);
   cpu_.write32(Workspace::kDefaultErrorHandler, kSwiExit);
   error_handler_ = {};
+  exit_owed_ = true;
+  exit_status_ = 0;
   command_line_ = command_line.substr(0, Workspace::kSize - 1);
   cpu_.write_block(Workspace::kCommandLine, command_line_.c_str(), command_line_.size() + 1);
   running_ = true;
   boot_left_ = 0;
+  cpu_.debug().program_starts();
 }
 
 void Os::handle_stop(const cpu::RunResult& r) {
   const uint32_t pc = cpu_.reg(15);
   switch (r.reason) {
     case cpu::Stop::Budget:
+    case cpu::Stop::Debug:
       return;
     case cpu::Stop::Swi: {
       const uint32_t number = r.swi & ~0x20000u;

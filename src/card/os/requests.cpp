@@ -100,6 +100,17 @@ Task<Os::Next> Os::receive_error() {
   co_return fail(number, std::move(text));
 }
 
+// The end of a line or a program, for the PC's ARM -x: EXITNO when it succeeded, as every
+// PC expects; any other status rides on a request of its own.
+Task<void> Os::exit_request(uint8_t status) {
+  if (status == 0) {
+    co_await put(2, EXITNO);
+    co_return;
+  }
+  co_await put(2, EXITRCNO);
+  co_await put(2, status);
+}
+
 Task<Os::Line> Os::read_line(size_t max, uint8_t lowest, uint8_t highest) {
   Line line;
   for (;;) {
@@ -188,9 +199,18 @@ Task<Os::Next> Os::swi_word() {
   co_return Next::Resume;
 }
 
+// A save, or a load at the given address, of memory the card does not have is refused before
+// anything reaches the PC; a load at the file's own address the PC checks against the top of
+// memory the card reported.
 Task<Os::Next> Os::swi_file() {
   std::string name;
   if (!read_string(cpu_.reg(1), true, name)) co_return fault(Fault::DataAbort, swi_pc_);
+  const uint8_t reason = uint8_t(cpu_.reg(0));
+  const uint32_t start = cpu_.reg(4), end = cpu_.reg(5), load = cpu_.reg(2);
+  if (reason == 0 && end > start && !in_memory(start, end - start))
+    co_return fault(Fault::NotInMemory, start, end);
+  if (reason == 0xFF && (cpu_.reg(3) & 0xFF) == 0 && !in_memory(load, 1))
+    co_return fault(Fault::AddressNotInMemory, load);
   co_await put(2, FILENO);
   for (int r = 5; r >= 2; --r) co_await put_word(cpu_.reg(r));
   co_await put_name(name);
@@ -235,7 +255,12 @@ Task<Os::Next> Os::swi_bput() {
   co_return Next::Resume;
 }
 
+// A block transfer (reasons 1 to 4) of memory the card does not have is refused before
+// anything reaches the PC.
 Task<Os::Next> Os::swi_gbpb() {
+  const uint32_t reason = cpu_.reg(0), block = cpu_.reg(2), length = cpu_.reg(3);
+  if (reason >= 1 && reason <= 4 && !in_memory(block, length))
+    co_return fault(Fault::NotInMemory, block, block + length);
   co_await put(2, GBPBNO);
   co_await put_word(cpu_.reg(4));
   co_await put_word(cpu_.reg(3));
@@ -279,6 +304,7 @@ Task<Os::Next> Os::swi_find() {
   co_return Next::Resume;
 }
 
+// The supervisor shows the error, if any, and then tells the PC that the program has ended.
 Task<Os::Next> Os::swi_exit() {
   const uint32_t abex = 0x58454241u;  // "ABEX": R0 points at an error to pass on
   return_code_ = cpu_.reg(2);
@@ -290,7 +316,8 @@ Task<Os::Next> Os::swi_exit() {
       report_ = Error{number, text};
   }
   running_ = false;
-  co_await put(2, EXITNO);
+  // The return code counts only with "ABEX", as R2 is anything at all without it.
+  exit_status_ = cpu_.reg(1) == abex ? uint8_t(std::min<uint32_t>(return_code_, 0xFF)) : 0;
   co_return Next::Supervisor;
 }
 

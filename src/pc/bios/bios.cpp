@@ -13,14 +13,18 @@ Bios::Bios(Machine& m, Console& console)
     : m_(m), console_(console), video_(m, console), keyboard_(m, console) {
   // The power-on state: colour text mode 3, cleared, cursor at the top left.
   video_.set_mode(3);
-  m_.set_vector(0x10, m_.add_rom_handler([this](Regs& r) {
-    if (video_calls_++ % kVideoCallsPerPoll == 0) console_.poll();
-    if (draws(r.ah())) keyboard_.note_output();
-    video_.int10(r);
-  }));
+  m_.set_vector(0x10, m_.add_rom_handler(
+                          [](void* bios, Regs& r) { static_cast<Bios*>(bios)->int10(r); }, this));
   m_.set_vector(0x16, m_.add_rom_handler([this](Regs& r) { keyboard_.int16(r); }));
   m_.set_vector(0x14, m_.add_rom_handler([this](Regs& r) { serial_.int14(r); }));
   console_.attach(*this);
+  video_.bind_console();
+}
+
+void Bios::int10(Regs& r) {
+  if (video_calls_++ % kVideoCallsPerPoll == 0) console_.poll();
+  if (draws(r.ah())) keyboard_.note_output();
+  video_.int10(r);
 }
 
 }  // namespace pc

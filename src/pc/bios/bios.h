@@ -20,6 +20,8 @@ class Bios {
   Serial& serial() { return serial_; }
 
  private:
+  void int10(Regs& r);
+
   // Video calls give the console a look (for keys and a redraw) only every so often: the
   // look reads the host's clock, which costs more than writing a character.
   static constexpr unsigned kVideoCallsPerPoll = 32;

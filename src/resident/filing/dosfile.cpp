@@ -51,9 +51,17 @@ bool dos_name_arg(Zembrin& z, std::string_view name, uint16_t buffer, uint16_t& 
 int dosfile_create(Zembrin& z, std::string_view name, uint16_t mode, uint16_t& handle) {
   if (!dos_name_call(z, 0x3C00, 0, name, handle)) return kCreateFailed;
   if (mode != 1) return 0;
-  // DOS hands back a read/write handle: a write-only file is opened afresh.
-  if (dosfile_close(z, handle) != 0) return kCreateCloseFailed;
-  if (!dos_name_call(z, 0x3D01, 0, name, handle)) return kCreateReopenFailed;
+  // DOS hands back a read/write handle: a write-only file is opened afresh, before the
+  // create handle goes, so that the new file replaces the old one only when it is closed.
+  const uint16_t created = handle;
+  if (!dos_name_call(z, 0x3D01, 0, name, handle)) {
+    dosfile_close(z, created);
+    return kCreateReopenFailed;
+  }
+  if (dosfile_close(z, created) != 0) {
+    dosfile_close(z, handle);
+    return kCreateCloseFailed;
+  }
   return 0;
 }
 
@@ -74,6 +82,17 @@ int dosfile_close(Zembrin& z, uint16_t handle) {
   r.ax = 0x3E00;
   r.bx = handle;
   return dos_call(z, r) ? 0 : kCloseFailed;
+}
+
+void dosfile_mark_unwritten(Zembrin& z, uint16_t handle) {
+  pc::Regs r = z.pc.regs();
+  r.ax = 0x4400;
+  r.bx = handle;
+  if (!dos_call(z, r) || (r.dx & 0x80) != 0) return;
+  r.dx = static_cast<uint16_t>((r.dx & 0xFF) | 0x40);
+  r.ax = 0x4401;
+  r.bx = handle;
+  dos_call(z, r);
 }
 
 int dosfile_seek(Zembrin& z, uint16_t handle, uint32_t position, uint8_t whence,

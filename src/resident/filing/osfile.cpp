@@ -27,12 +27,13 @@ int with_file(Zembrin& z, const char* name, uint16_t mode, Step step) {
   return rc != 0 ? rc : closed;
 }
 
+// A new file whose step fails (a full disc, a card that stops) leaves the name as it was.
 template <typename Step>
 int with_new_file(Zembrin& z, const char* name, uint32_t load, uint32_t exec, Step step) {
   uint16_t h = 0;
   if (const int rc = adfs_mk_trunc(z, name, kModeWrite, load, exec, h); rc != 0) return rc;
   const int rc = step(h);
-  const int closed = adfs_close(z, h);
+  const int closed = rc != 0 ? adfs_close_unwritten(z, h) : adfs_close(z, h);
   return rc != 0 ? rc : closed;
 }
 

@@ -66,6 +66,7 @@ constexpr ErrorGroup kErrors[] = {
     {174, "Already open for writing", {-118}},
     {175, "Lib name too long", {-222}},
     {224, "Can't read file across tube", {-416}},
+    {240, "Does not fit in coprocessor memory", {-417}},
     {225, "Can't change attributes", {-349}},
     {226, "Can't get attributes", {-350}},
     {227, "Can't get current dir", {-367}},

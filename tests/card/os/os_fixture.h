@@ -23,6 +23,7 @@ class CardOs : public ::testing::Test {
     ASSERT_TRUE(host.reset(&banner));
     expect_request({0x06, 0x00, 0xFF, 0xFD});  // the reset type, read with OSBYTE 253
     reply({0x00, 0xFF, 0x01});
+    expect_request({0x1C, 0x00, 0x40, 0x00, 0x00});  // the top of its 4 MiB of memory
   }
 
   // Reads the next request: its code, then as many bytes as `bytes` has after the code.
@@ -33,6 +34,14 @@ class CardOs : public ::testing::Test {
     EXPECT_EQ(got, bytes);
   }
   void reply(const std::vector<uint8_t>& bytes) { host.write(2, bytes); }
+  // The word to the PC that a line or a program has ended: EXITNO when it succeeded, else
+  // EXITRCNO with the status.
+  void expect_exit(uint8_t status = 0) {
+    if (status == 0)
+      expect_request({0x18});
+    else
+      expect_request({0x1A, status});
+  }
 
   // Keys typed at an OSRDCH prompt.
   void type(const std::string& keys) {

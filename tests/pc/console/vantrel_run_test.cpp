@@ -51,10 +51,51 @@ TEST(VantrelRunTest, PipedKeysReachNirepAndCtrlCEndsIt) {
   EXPECT_NE(r.out.find("Hello from the ARM coprocessor."), std::string::npos) << r.out;
 }
 
+// The coprocessor's programs travel inside vantrel: a copy run from anywhere fills the library
+// of a C: made earlier (here with nothing in it) and runs HELLO from there; a file the user
+// changed there is kept, and the user told.
+TEST(VantrelRunTest, TheShippedProgramsComeWithTheBinaryWhereverItRuns) {
+  const std::string dir = ::testing::TempDir() + "vantrel-moved-" + std::to_string(getpid());
+  const std::string library = dir + "/home/C/ARM/LIBRARY";
+  ASSERT_EQ(run("rm -rf " + dir + " && mkdir -p " + library + " && cp " VANTREL_BINARY " " + dir +
+                "/vantrel")
+                .status,
+            0);
+  const std::string moved =
+      "VANTREL_HOME=" + dir + "/home " + dir + "/vantrel --plain --virtual-clock";
+  const Result r = run(moved + " -c ZEMBRIN -c 'ARM -x HELLO moved' </dev/null 2>&1");
+  EXPECT_NE(r.out.find("Command line: HELLO moved"), std::string::npos) << r.out;
+  ASSERT_EQ(run("printf mine > " + library + "/HELLO.AXE").status, 0);
+  const Result again = run(moved + " -c EXIT </dev/null 2>&1 >/dev/null");
+  EXPECT_NE(again.out.find("C:\\ARM\\LIBRARY\\HELLO.AXE is not the one vantrel put there"),
+            std::string::npos)
+      << again.out;
+  EXPECT_EQ(run("cat " + library + "/HELLO.AXE").out, "mine");
+  run("rm -rf " + dir);
+}
+
 TEST(VantrelRunTest, UnwritableScreenDumpIsRefused) {
   const Result r = run(kVantrel + " --screen-dump /nonexistent/dir/dump.txt -c EXIT 2>&1");
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.out.find("/nonexistent/dir/dump.txt"), std::string::npos) << r.out;
+}
+
+TEST(VantrelRunTest, APrinterThatCannotBeBoundIsRefused) {
+  const std::string folder = ::testing::TempDir();
+  const Result r = run(kVantrel + " --card none --prn " + folder + " -c EXIT 2>&1");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "vantrel: cannot bind PRN to " + folder + "\n");
+}
+
+TEST(VantrelRunTest, TheTraceShowsTheCardsBanner) {
+  const std::string trace = ::testing::TempDir() + "run_trace.txt";
+  const Result r =
+      run(kVantrel + " --plain --virtual-clock --trace " + trace + " -c ZEMBRIN </dev/null 2>&1");
+  EXPECT_EQ(r.status, 0) << r.out;
+  const Result t = run("cat " + trace);
+  EXPECT_NE(t.out.find(" r1 output \"Vantrel ARM Coprocessor 4096K\\x0D\\x0A\"\n"),
+            std::string::npos)
+      << t.out;
 }
 
 // In tmux: the prompt appears on the terminal console, and after EXIT the last screen stays

@@ -5,13 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "arm/arm.h"
 #include "demos/demos.h"
+#include "frontend/shipped_library.h"
 #include "pc/console/keys.h"
 #include "pc/console/plain_console.h"
 #include "programs/support/pc_fixture.h"
@@ -51,6 +54,24 @@ class TypistConsole : public pc::PlainConsole {
   size_t written_ = 0;
 };
 
+// The card's eight ports as the PC reaches them, each access counted by port and direction.
+class CountedPorts : public pc::PortDevice {
+ public:
+  explicit CountedPorts(pc::PortDevice& card) : card_(card) {}
+  uint8_t in(uint16_t port) override {
+    ++reads[port & 7];
+    return card_.in(port);
+  }
+  void out(uint16_t port, uint8_t value) override {
+    ++writes[port & 7];
+    card_.out(port, value);
+  }
+  std::array<uint64_t, 8> reads{}, writes{};
+
+ private:
+  pc::PortDevice& card_;
+};
+
 class CardPcFixture : public ::testing::Test {
  protected:
   CardPcFixture() {
@@ -65,12 +86,18 @@ class CardPcFixture : public ::testing::Test {
     auto clock = std::make_unique<pc::VirtualClock>(pc::VirtualClock{}.start_local(), 1000);
     clock_ = clock.get();
     config.clock = std::move(clock);
-    config.drives.push_back({2, (dir_ / "C").string(), COPRO_LIBRARY_DIR});
+    config.drives.push_back({2, (dir_ / "C").string(), frontend::shipped_library()});
     config.card = vantrel::CardConfig{};
     system_ = std::make_unique<vantrel::System>(std::move(config));
     EXPECT_EQ(system_->error(), "");
+    // The card's ports through the counter, in the place the system gave the card.
+    ports_ = std::make_unique<CountedPorts>(card());
+    pc::Ports& bus = machine().ports();
+    bus.unmap(&card());
+    counted_ = pc::PortMapping(bus, vantrel::CardConfig{}.base, 8, *ports_);
   }
   ~CardPcFixture() override {
+    counted_.unmap();
     system_.reset();
     std::fclose(out_);
     std::fclose(err_);
@@ -79,8 +106,23 @@ class CardPcFixture : public ::testing::Test {
     std::filesystem::remove_all(dir_, ec);
   }
 
+  // A file in C:\, as a user would leave it there.
+  void put_file(const std::string& name, const std::vector<uint8_t>& bytes) {
+    std::FILE* f = std::fopen((dir_ / "C" / name).c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  }
+
   // Keys for the programs to come, typed in order as they look for them.
   void type(const std::string& keys) { console_->type(keys); }
+  // Keys typed ahead in a burst: in the BIOS's buffer before the next program starts.
+  void type_ahead(const std::string& keys) {
+    for (const char c : keys) {
+      const pc::Key k = *pc::char_key(static_cast<uint8_t>(c));
+      ASSERT_TRUE(system_->pc().bios().keyboard().push(k.scan, k.ch, k.mods));
+    }
+  }
 
   // Runs the program; what it printed or drew on the screen from its start on. A PC switched
   // off because the program waited for a key that can never come ends the run with status -1.
@@ -99,6 +141,24 @@ class CardPcFixture : public ::testing::Test {
   // How far the virtual clock moves at every safe point (a port access, a BIOS or DOS call).
   void set_clock_step(uint64_t ns) { clock_->set_step(ns); }
 
+  pc::Machine& machine() { return system_->machine(); }
+  card::Card& card() { return *system_->card(); }
+  const CountedPorts& ports() const { return *ports_; }
+
+  // The rows of the live text screen (page 0), without their trailing blanks.
+  std::vector<std::string> screen_rows() {
+    const uint16_t seg = system_->pc().bios().video().segment();
+    std::vector<std::string> rows;
+    for (uint16_t row = 0; row < 25; ++row) {
+      std::string s;
+      for (uint16_t col = 0; col < 80; ++col)
+        s.push_back(
+            static_cast<char>(system_->pc().machine().mem().read8(seg, (row * 80 + col) * 2)));
+      rows.push_back(s.substr(0, s.find_last_not_of(' ') + 1));
+    }
+    return rows;
+  }
+
   // The resident loaded, as the user would with ZEMBRIN.
   void load_zembrin() { ASSERT_EQ(run(resident::zembrin_program()).status, 0); }
 
@@ -111,6 +171,8 @@ class CardPcFixture : public ::testing::Test {
   TypistConsole* console_ = nullptr;
   pc::VirtualClock* clock_ = nullptr;
   std::unique_ptr<vantrel::System> system_;
+  std::unique_ptr<CountedPorts> ports_;
+  pc::PortMapping counted_;
 };
 
 }  // namespace programs::testing

@@ -34,6 +34,7 @@ TEST_F(OpenFilesTest, NineFilesAtOnceAndTheLowestFreeHandleIsReused) {
 TEST_F(OpenFilesTest, HeaderFileKeepsItsAddressesInFrontOfTheContents) {
   uint16_t h = 0;
   ASSERT_EQ(adfs_mk_trunc(z, "PROG.AXH", kModeUpdate, 0x8000, 0x8000, h), 0);
+  ASSERT_EQ(adfs_flush(z), 0);  // on the disc under its name, and still open
   EXPECT_EQ(host_read("PROG.AXH"), kHeader8000);
   put(h, "hello");
   uint32_t len = 0, at = 0;

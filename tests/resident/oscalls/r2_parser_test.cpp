@@ -106,6 +106,21 @@ TEST_F(ParserTest, ExitRequestSetsTheFlagAndAnswersNothing) {
   EXPECT_TRUE(reply().empty());
 }
 
+// This system's own requests after EXITNO: an exit with its status, the top of memory.
+TEST_F(ParserTest, ExitWithAStatusAndTheTopOfMemoryAreTakenAndAnswerNothing) {
+  peer.send(2, {7});
+  EXPECT_EQ(r2_parser(z, EXITRCNO), 0);
+  EXPECT_EQ(z.core.exitonexit, 1);
+  EXPECT_EQ(z.core.exit_status, 7);
+  EXPECT_EQ(r2_parser(z, EXITNO), 0);
+  EXPECT_EQ(z.core.exit_status, 0);
+  peer.send(2, {0x00, 0x40, 0x00, 0x00});
+  EXPECT_EQ(r2_parser(z, MEMTOPNO), 0);
+  EXPECT_EQ(z.core.arm_memory_top, 0x400000u);
+  EXPECT_TRUE(reply().empty());
+  EXPECT_EQ(r2_parser(z, EXITRCNO), kTubeTimeout);  // the status byte never came
+}
+
 TEST_F(ParserTest, ACoprocessorThatStopsMidRequestTimesOut) {
   const struct {
     int code;
@@ -129,11 +144,20 @@ TEST_F(ParserTest, TimeOutsAreNeverHiddenByTheFilingSwitch) {
   EXPECT_EQ(r2_parser(z, FINDNO), kTubeTimeout);
 }
 
-TEST_F(ParserTest, CommandLinesAreReadWhole) {
-  std::string line(200, 'A');
-  peer.send(2, line + "\r");
-  EXPECT_EQ(r2_parser(z, CLINO), kStringTooLong);
-  EXPECT_EQ(peer.pending(2), 0u);
+TEST_F(ParserTest, CommandLinesAreReadWholeAndAnOverlongOneIsRefusedWithItsReply) {
+  for (const size_t length : {128u, 200u}) {
+    peer.clear_log();
+    console->err.clear();
+    peer.send(2, "DEL " + std::string(length - 4, 'A') + "\r");
+    const int rc = r2_parser(z, CLINO);
+    EXPECT_EQ(peer.pending(2), 0u);
+    EXPECT_EQ(reply(), std::vector<uint8_t>{0x00}) << length;
+    EXPECT_EQ(console->err, "Vantrel: OSCLI: Command line too long.\n") << length;
+    int number = -1;
+    char text[kErrorTextSize];
+    find_error(z, rc, &number, text);
+    EXPECT_EQ(number, 254) << text;  // "Bad command", never a coding error
+  }
   console->out.clear();
   peer.send(2, "*| note\r");
   r2_parser(z, CLINO);
