@@ -1,11 +1,11 @@
 #include "fuzz/resident_host.h"
 
-#include <unistd.h>
-
+#include <cstring>
 #include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
 
-#include "fuzz/targets.h"
-#include "pc/dos/host_drive.h"
 #include "pc/psp.h"
 #include "resident/core/init.h"
 #include "resident/core/layout.h"
@@ -15,21 +15,39 @@ namespace fuzz {
 
 namespace {
 
-struct QuietConsole : pc::Console {
+// Shows nothing, and plays a user who presses Shift once the machine has polled the keyboard
+// a while and found nothing: paged output goes on, as it would for a user reading along.
+class QuietConsole final : public pc::Console {
+ public:
+  static constexpr uint32_t kPatience = 256;
+
   void con_write(int, std::string_view) override {}
+  void attach(pc::Bios& bios) override { bios_ = &bios; }
+  void poll() override {
+    if (bios_ && bios_->keyboard().empty_polls() > kPatience) bios_->keyboard().press_shift();
+  }
+
+ private:
+  pc::Bios* bios_ = nullptr;
 };
 
 constexpr uint16_t kCodeParas = resident::layout::kCodeBytes / 16;
 constexpr uint16_t kDataParas = resident::layout::kDataBytes / 16;
 
+// The record is put back and compared byte for byte.
+static_assert(std::is_trivially_copyable_v<resident::Zembrin>);
+
 }  // namespace
 
 ResidentHost::ResidentHost() {
-  std::string t = (std::filesystem::temp_directory_path() / "vantrel-fuzz-XXXXXX").string();
-  c_drive_ = mkdtemp(t.data());
-  pc_ = std::make_unique<pc::Pc>(std::make_unique<pc::VirtualClock>(),
-                                 std::make_unique<QuietConsole>());
-  pc_->dos().drives().mount(2, std::make_unique<pc::HostDrive>(c_drive_.string()));
+  auto clock = std::make_unique<FixedClock>();
+  clock_ = clock.get();
+  pc_ = std::make_unique<pc::Pc>(std::move(clock), std::make_unique<QuietConsole>());
+  pc_->dos().drives().mount(2, drive_.drive());
+  // A printer and a serial line that are always ready and take everything: output that
+  // waited on a dead device would only wait for the idle PC to switch itself off.
+  pc_->dos().aux().bind("/dev/null");
+  pc_->dos().prn().bind("/dev/null");
   pc_->machine().ports().map(resident::kDefaultPortBase, 8, &peer_);
   const uint16_t psp = *pc_->dos().allocate(pc::psp::kParagraphs + kCodeParas + kDataParas, 0);
   pc_->dos().set_owner(psp, psp);
@@ -41,13 +59,42 @@ ResidentHost::ResidentHost() {
   // then I and J set.
   pc_->machine().out(resident::kDefaultPortBase, 0x7F);
   pc_->machine().out(resident::kDefaultPortBase, 0x86);
+  peer_.clear_log();
+
+  pc_start_.emplace(*pc_);
+  peer_start_.emplace(peer_);
+  z_start_ = std::make_unique<resident::Zembrin>(*z_);
+  clock_start_ = clock_->now;
+  drive_.escapes();
 }
 
-ResidentHost::~ResidentHost() {
-  z_.reset();
-  pc_.reset();
-  std::error_code ec;
-  std::filesystem::remove_all(c_drive_, ec);
+ResidentHost::~ResidentHost() = default;
+
+void ResidentHost::restore() {
+  pc_start_->restore();
+  if (repeat_.checking() && !pc_start_->memory_matches())
+    broken("the restore left memory other than it was");
+  peer_ = *peer_start_;
+  std::memcpy(static_cast<void*>(z_.get()), z_start_.get(), sizeof(resident::Zembrin));
+  clock_->now = clock_start_;
+  drive_.restore();
+}
+
+Digest ResidentHost::digest() {
+  Digest d;
+  d.add_memory(std::as_const(pc_->machine()).mem());
+  d.add("the resident's record", z_.get(), sizeof(resident::Zembrin));
+  std::vector<uint16_t> log;
+  for (const auto& w : peer_.log()) log.push_back(static_cast<uint16_t>(w.reg << 8 | w.value));
+  d.add("what the PC wrote to the card", log.data(), log.size() * sizeof log[0]);
+  d.add("the clock", clock_->now);
+  d.add("the drive", drive_.digest());
+  return d;
+}
+
+void ResidentHost::broken_escape(const std::string& what) {
+  std::fprintf(stderr, "reached outside the drive: %s\n", what.c_str());
+  broken("an input reached outside the drive's root");
 }
 
 }  // namespace fuzz

@@ -1,13 +1,18 @@
-// A fresh resident for one fuzz input: a PC on a virtual clock, C: on a new host folder, the
-// scripted card peer on the ports, and ZEMBRIN's state as its start-up leaves it.
+// The resident for fuzz inputs, built once per program: a PC on a clock of its own, C: on a
+// scratch drive, the scripted card peer on the ports, and ZEMBRIN's state as its start-up
+// leaves it. Before each input everything is put back as start-up left it: the pages of
+// memory written since, the PC's own state, the resident's record, the peer, the clock and
+// the drive's entries.
 #pragma once
 
-#include <filesystem>
 #include <memory>
-#include <string_view>
+#include <optional>
 
 #include "card/scripted/peer.h"
+#include "fuzz/fixture.h"
+#include "fuzz/scratch_drive.h"
 #include "pc/pc.h"
+#include "pc/snapshot.h"
 #include "resident/core/zembrin.h"
 
 namespace fuzz {
@@ -20,7 +25,21 @@ class ResidentHost {
   pc::Pc& pc() { return *pc_; }
   resident::Zembrin& z() { return *z_; }
   card::scripted::Peer& peer() { return peer_; }
-  const std::filesystem::path& c_drive() const { return c_drive_; }
+  ScratchDrive& drive() { return drive_; }
+
+  // Runs one input from the start-up state: work(*this) after a restore, twice now and then
+  // to check that the restore leaves nothing behind, and with a check that nothing outside
+  // the drive was reached.
+  template <class F>
+  void input(F&& work) {
+    repeat_.run(
+        [&] {
+          restore();
+          work();
+        },
+        [&] { return digest(); });
+    if (const std::string out = drive_.escapes(); !out.empty()) broken_escape(out);
+  }
 
   // Runs the work; a PC that switches itself off (it waits only for keys that can never
   // come, as a piped session's does) ends it like the end of the input. False once the PC
@@ -36,10 +55,20 @@ class ResidentHost {
   }
 
  private:
-  std::filesystem::path c_drive_;
+  void restore();
+  Digest digest();
+  [[noreturn]] static void broken_escape(const std::string& what);
+
+  ScratchDrive drive_;
+  FixedClock* clock_ = nullptr;
   std::unique_ptr<pc::Pc> pc_;
   card::scripted::Peer peer_;
   std::unique_ptr<resident::Zembrin> z_;
+  std::optional<pc::Snapshot> pc_start_;
+  std::optional<card::scripted::Peer> peer_start_;
+  std::unique_ptr<resident::Zembrin> z_start_;
+  uint64_t clock_start_ = 0;
+  Repeat repeat_;
 };
 
 }  // namespace fuzz

@@ -106,6 +106,7 @@ class Machine {
   [[noreturn]] void power_off(int status) { throw PowerOff{status}; }
 
  private:
+  friend class Snapshot;
   struct Native {
     Handler fn;
     Entry entry;

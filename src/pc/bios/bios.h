@@ -20,6 +20,7 @@ class Bios {
   Serial& serial() { return serial_; }
 
  private:
+  friend class Snapshot;
   // Video calls give the console a look (for keys and a redraw) only every so often: the
   // look reads the host's clock, which costs more than writing a character.
   static constexpr unsigned kVideoCallsPerPoll = 32;
