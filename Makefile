@@ -1,11 +1,11 @@
-# Thin front over CMake. `make run` boots the PC; `make test` runs every test,
-# in the normal build and again under AddressSanitizer and UBSan.
+# Thin front over CMake. `make run` boots the PC; `make test` checks the layers and the
+# formatting, then runs every test in the normal build and again under AddressSanitizer and UBSan.
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build build-asan build-bench build-fuzz run test test-fast test-asan bench fuzz clean
+.PHONY: all deps check build build-asan build-bench build-fuzz run test test-fast test-asan bench fuzz clean
 
 all: build
 
@@ -39,7 +39,12 @@ test-fast: build
 test-asan: build-asan
 	@cd build-asan && ctest --output-on-failure -j $(JOBS)
 
-test: test-fast test-asan
+# Who may include whom in src/, and clang-format over the tree: before anything is built.
+check: deps
+	@scripts/check_layers.py
+
+test: check
+	@$(MAKE) --no-print-directory test-fast test-asan
 
 bench: build-bench
 	@scripts/bench.sh build-bench

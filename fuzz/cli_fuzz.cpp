@@ -6,8 +6,8 @@
 #include "fuzz/resident_host.h"
 #include "fuzz/targets.h"
 #include "resident/cli/cli.h"
-#include "resident/core/heap.h"
 #include "resident/filing/names.h"
+#include "resident/heap.h"
 
 namespace fuzz {
 

@@ -20,6 +20,7 @@
 #include "pc/dos/errors.h"
 #include "pc/pc.h"
 #include "pc/snapshot.h"
+#include "system/system.h"
 
 namespace fuzz {
 
@@ -30,26 +31,25 @@ constexpr uint16_t kName = 0x0000, kName2 = 0x0100, kBuffer = 0x0200, kDta = 0x0
 constexpr size_t kBufferBytes = 0x100;
 constexpr int kCalls = 64;
 
-struct Silent : pc::Console {
-  void con_write(int, std::string_view) override {}
-};
-
 class DosHost {
  public:
   DosHost() {
+    vantrel::Config config;
     auto clock = std::make_unique<FixedClock>();
     clock_ = clock.get();
-    pc_ = std::make_unique<pc::Pc>(std::move(clock), std::make_unique<Silent>());
-    pc_->dos().drives().mount(2, c_.drive(pc::HostTree::Resolve::Auto));
-    pc_->dos().drives().mount(3, d_.drive(pc::HostTree::Resolve::Walk));
-    seg_ = *pc_->dos().allocate(0x1000, 0);
-    pc_->dos().set_dta({seg_, kDta});
-    start_.emplace(*pc_);
+    config.clock = std::move(clock);
+    config.programs = false;
+    system_ = std::make_unique<vantrel::System>(std::move(config));
+    pc().dos().drives().mount(2, c_.drive(pc::HostTree::Resolve::Auto));
+    pc().dos().drives().mount(3, d_.drive(pc::HostTree::Resolve::Walk));
+    seg_ = *pc().dos().allocate(0x1000, 0);
+    pc().dos().set_dta({seg_, kDta});
+    start_.emplace(pc());
     c_.escapes();
     d_.escapes();
   }
 
-  pc::Pc& pc() { return *pc_; }
+  pc::Pc& pc() { return system_->pc(); }
   uint16_t seg() const { return seg_; }
 
   void restore() {
@@ -62,7 +62,7 @@ class DosHost {
   }
   Digest digest() {
     Digest d;
-    d.add_memory(std::as_const(pc_->machine()).mem());
+    d.add_memory(std::as_const(pc().machine()).mem());
     d.add("drive C:", c_.digest());
     d.add("drive D:", d_.digest());
     return d;
@@ -79,7 +79,7 @@ class DosHost {
  private:
   ScratchDrive c_, d_;
   FixedClock* clock_ = nullptr;
-  std::unique_ptr<pc::Pc> pc_;
+  std::unique_ptr<vantrel::System> system_;
   uint16_t seg_ = 0;
   std::optional<pc::Snapshot> start_;
   Repeat repeat_;

@@ -7,8 +7,8 @@
 
 #include "fuzz/resident_host.h"
 #include "fuzz/targets.h"
-#include "resident/core/heap.h"
-#include "resident/core/layout.h"
+#include "resident/heap.h"
+#include "resident/layout.h"
 
 namespace fuzz {
 

@@ -7,7 +7,7 @@
 #include "fuzz/resident_host.h"
 #include "fuzz/targets.h"
 #include "resident/core/connect.h"
-#include "resident/core/heap.h"
+#include "resident/heap.h"
 #include "resident/tube/registers.h"
 
 namespace fuzz {

@@ -8,7 +8,7 @@
 
 #include "pc/psp.h"
 #include "resident/core/init.h"
-#include "resident/core/layout.h"
+#include "resident/layout.h"
 #include "resident/tube/tube_state.h"
 
 namespace fuzz {
@@ -40,35 +40,44 @@ static_assert(std::is_trivially_copyable_v<resident::Zembrin>);
 }  // namespace
 
 ResidentHost::ResidentHost() {
+  vantrel::Config config;
   auto clock = std::make_unique<FixedClock>();
   clock_ = clock.get();
-  pc_ = std::make_unique<pc::Pc>(std::move(clock), std::make_unique<QuietConsole>());
-  pc_->dos().drives().mount(2, drive_.drive());
+  config.clock = std::move(clock);
+  config.console = std::make_unique<QuietConsole>();
   // A printer and a serial line that are always ready and take everything: output that
   // waited on a dead device would only wait for the idle PC to switch itself off.
-  pc_->dos().aux().bind("/dev/null");
-  pc_->dos().prn().bind("/dev/null");
-  pc_->machine().ports().map(resident::kDefaultPortBase, 8, &peer_);
-  const uint16_t psp = *pc_->dos().allocate(pc::psp::kParagraphs + kCodeParas + kDataParas, 0);
-  pc_->dos().set_owner(psp, psp);
+  config.aux = config.prn = "/dev/null";
+  config.programs = false;
+  system_ = std::make_unique<vantrel::System>(std::move(config));
+  if (!system_->error().empty()) broken("the fuzz host cannot be set up");
+  pc().dos().drives().mount(2, drive_.drive());
+  plugged_ = pc::PortMapping(pc().machine().ports(), resident::kDefaultPortBase, 8, peer_);
+  const uint16_t psp = *pc().dos().allocate(pc::psp::kParagraphs + kCodeParas + kDataParas, 0);
+  pc().dos().set_owner(psp, psp);
   const auto cs = static_cast<uint16_t>(psp + pc::psp::kParagraphs);
   z_ = std::make_unique<resident::Zembrin>(
-      resident::Platform(pc_->machine(), psp, cs, static_cast<uint16_t>(cs + kCodeParas)));
+      resident::Platform(pc().machine(), psp, cs, static_cast<uint16_t>(cs + kCodeParas)));
   if (resident::init_all(*z_) != 0) broken("the resident does not start on the scripted peer");
   // The card as the end of a reset leaves it (detection leaves it held): every flag clear,
   // then I and J set.
-  pc_->machine().out(resident::kDefaultPortBase, 0x7F);
-  pc_->machine().out(resident::kDefaultPortBase, 0x86);
+  pc().machine().out(resident::kDefaultPortBase, 0x7F);
+  pc().machine().out(resident::kDefaultPortBase, 0x86);
   peer_.clear_log();
 
-  pc_start_.emplace(*pc_);
+  pc_start_.emplace(pc());
   peer_start_.emplace(peer_);
   z_start_ = std::make_unique<resident::Zembrin>(*z_);
   clock_start_ = clock_->now;
   drive_.escapes();
 }
 
-ResidentHost::~ResidentHost() = default;
+ResidentHost::~ResidentHost() {
+  pc_start_.reset();
+  z_.reset();
+  plugged_.unmap();
+  system_.reset();
+}
 
 void ResidentHost::restore() {
   pc_start_->restore();
@@ -82,7 +91,7 @@ void ResidentHost::restore() {
 
 Digest ResidentHost::digest() {
   Digest d;
-  d.add_memory(std::as_const(pc_->machine()).mem());
+  d.add_memory(std::as_const(pc().machine()).mem());
   d.add("the resident's record", z_.get(), sizeof(resident::Zembrin));
   std::vector<uint16_t> log;
   for (const auto& w : peer_.log()) log.push_back(static_cast<uint16_t>(w.reg << 8 | w.value));

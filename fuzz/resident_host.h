@@ -12,8 +12,10 @@
 #include "fuzz/fixture.h"
 #include "fuzz/scratch_drive.h"
 #include "pc/pc.h"
+#include "pc/ports.h"
 #include "pc/snapshot.h"
-#include "resident/core/zembrin.h"
+#include "resident/zembrin.h"
+#include "system/system.h"
 
 namespace fuzz {
 
@@ -22,7 +24,7 @@ class ResidentHost {
   ResidentHost();
   ~ResidentHost();
 
-  pc::Pc& pc() { return *pc_; }
+  pc::Pc& pc() { return system_->pc(); }
   resident::Zembrin& z() { return *z_; }
   card::scripted::Peer& peer() { return peer_; }
   ScratchDrive& drive() { return drive_; }
@@ -61,8 +63,9 @@ class ResidentHost {
 
   ScratchDrive drive_;
   FixedClock* clock_ = nullptr;
-  std::unique_ptr<pc::Pc> pc_;
+  std::unique_ptr<vantrel::System> system_;
   card::scripted::Peer peer_;
+  pc::PortMapping plugged_;
   std::unique_ptr<resident::Zembrin> z_;
   std::optional<pc::Snapshot> pc_start_;
   std::optional<card::scripted::Peer> peer_start_;

@@ -56,6 +56,7 @@ class TrackedFile final : public pc::DiscFile {
     changed_ = true;
     return f_->set_read_only();
   }
+  uint16_t close(bool keep) override { return f_->close(keep); }
 
  private:
   std::unique_ptr<pc::DiscFile> f_;
@@ -86,6 +87,7 @@ class TrackedDrive final : public pc::Drive {
   uint16_t set_attributes(const pc::DosPath& p, uint8_t a) override {
     return change(d_.set_attributes(p, a));
   }
+  void flush() override { d_.flush(); }
 
  private:
   uint16_t change(uint16_t rc) {
@@ -202,6 +204,9 @@ std::string ScratchDrive::escapes() {
 uint64_t ScratchDrive::digest() const {
   uint64_t h = 0;
   for (const auto& e : fs::recursive_directory_iterator(root_)) {
+    // Names that start with a dot are no DOS names: the drive's own files being made afresh,
+    // named differently in every run.
+    if (e.path().filename().string().starts_with('.')) continue;
     std::string line = e.path().lexically_relative(root_).string();
     const auto st = e.symlink_status();
     line += ' ' + std::to_string(static_cast<int>(st.type())) + ' ' +

@@ -37,7 +37,7 @@ class ScratchDrive {
   void restore();
   // What reached outside the root since the last call (empty when nothing did).
   std::string escapes();
-  // A digest of every name, size and mode under the root.
+  // A digest of every name, size and mode under the root that DOS can see.
   uint64_t digest() const;
 
  private:

@@ -7,7 +7,7 @@ packages=(
   g++ cmake make pkg-config
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libunicorn-dev libvterm-dev libcli11-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format python3
   gcc-arm-none-eabi binutils-arm-none-eabi
   tmux
 )

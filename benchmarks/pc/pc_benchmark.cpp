@@ -4,27 +4,27 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
-#include <string_view>
 
 #include "card/card.h"
-#include "pc/pc.h"
+#include "system/system.h"
 
 namespace {
 
-struct QuietConsole : pc::Console {
-  void con_write(int, std::string_view) override {}
-};
-
-pc::Pc make_pc() {
-  return pc::Pc(std::make_unique<pc::HostClock>(), std::make_unique<QuietConsole>());
+// On the host clock, as a user runs it, with nothing shown.
+vantrel::Config host_config() {
+  vantrel::Config config;
+  config.clock = std::make_unique<pc::HostClock>();
+  config.programs = false;
+  return config;
 }
 
 void BM_InterruptToNative(benchmark::State& state) {
-  pc::Pc pc = make_pc();
-  pc::Machine& m = pc.machine();
+  vantrel::System system(host_config());
+  pc::Machine& m = system.machine();
   const pc::FarPtr at{0x2000, 0};
   uint64_t calls = 0;
-  m.attach(at, [&calls](pc::Regs&) { ++calls; }, pc::Entry::Platform);
+  m.attach(
+      at, [&calls](pc::Regs&) { ++calls; }, pc::Entry::Platform);
   m.set_vector(0x60, at);
   pc::Regs r;
   for (auto _ : state) m.int86(0x60, r);
@@ -34,8 +34,8 @@ void BM_InterruptToNative(benchmark::State& state) {
 // INT 10h 09h (a character at the cursor) then 02h (the cursor one on), as for each printable
 // character: the figure is per pair.
 void BM_BiosCharacterAndCursor(benchmark::State& state) {
-  pc::Pc pc = make_pc();
-  pc::Machine& m = pc.machine();
+  vantrel::System system(host_config());
+  pc::Machine& m = system.machine();
   uint8_t col = 0;
   for (auto _ : state) {
     pc::Regs r;
@@ -53,12 +53,11 @@ void BM_BiosCharacterAndCursor(benchmark::State& state) {
 
 // Register 1's status, as the serve loop polls it, on a card whose OS waits for the PC.
 void BM_PortStatusRead(benchmark::State& state) {
-  pc::Pc pc = make_pc();
-  card::Card card;
-  card.attach_to(pc.machine());
-  pc.machine().ports().map(card::Card::kDefaultBase, 8, &card);
+  vantrel::Config config = host_config();
+  config.card = vantrel::CardConfig{};
+  vantrel::System system(std::move(config));
   uint8_t v = 0;
-  for (auto _ : state) v ^= pc.machine().in(card::Card::kDefaultBase);
+  for (auto _ : state) v ^= system.machine().in(card::Card::kDefaultBase);
   benchmark::DoNotOptimize(v);
 }
 

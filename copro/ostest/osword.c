@@ -41,6 +41,19 @@ static void memory(void) {
   ot_eq(a, 0, "5 at address FFh: no escape condition");
 }
 
+/* Days since 1 January 1970 (a Thursday) of a date in the Gregorian calendar. */
+static long days_of(int year, int month, int day) {
+  if (month <= 2) --year;
+  const long era = (year >= 0 ? year : year - 399) / 400;
+  const long yoe = year - era * 400;
+  const long doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+  return era * 146097 + yoe * 365 + yoe / 4 - yoe / 100 + doy - 719468;
+}
+
+static long long seconds_of(int year, int month, int day, int hour, int minute, int second) {
+  return ((days_of(year, month, day) * 24LL + hour) * 60 + minute) * 60 + second;
+}
+
 static void dates(void) {
   pc_regs r = {0};
   r.ax = 0x2A00;
@@ -48,11 +61,22 @@ static void dates(void) {
   ot_true(r.cx >= 1980 && (r.dx >> 8) >= 1 && (r.dx >> 8) <= 12 && (r.dx & 0xFF) >= 1,
           "128: DOS answers a date in CX and DX");
 
+  pc_regs t = {0};
+  t.ax = 0x2C00;
+  pc_int(0x21, &t);
   unsigned char fields[24] = {1};
   ot_ok(xos_word(14, fields), "14 form 1 reads the date as numbers");
-  ot_true(fields[0] + 1900u == r.cx && fields[1] == r.dx >> 8 && fields[2] == (r.dx & 0xFF) &&
-              fields[3] == (r.ax & 0xFF) + 1u,
-          "14 form 1 agrees with DOS: year, month, day, weekday");
+  /* Form 1 is UTC and DOS keeps local time: the two differ by the zone's offset, a whole
+   * number of quarter hours within 14 hours (give or take the seconds between the calls). */
+  const long long local =
+      seconds_of(r.cx, r.dx >> 8, r.dx & 0xFF, t.cx >> 8, t.cx & 0xFF, t.dx >> 8);
+  const long long utc =
+      seconds_of(fields[0] + 1900, fields[1], fields[2], fields[4], fields[5], fields[6]);
+  const long offset = (long)(local - utc), quarter = ((offset % 900) + 900 + 5) % 900;
+  ot_true(offset >= -14 * 3600 - 5 && offset <= 14 * 3600 + 5 && quarter <= 10,
+          "14 form 1 is DOS's date and time in UTC");
+  ot_true(fields[3] == (days_of(fields[0] + 1900, fields[1], fields[2]) + 4) % 7 + 1u,
+          "14 form 1: the weekday of its date");
 
   unsigned char text[25] = {0};
   ot_ok(xos_word(14, text), "14 form 0 reads the date as text");

@@ -40,13 +40,23 @@ struct Flags {
   bool init = false, reset = false, exit_read = false, exit_app = false;
 };
 
-// The client call with AX and DS:DX; the AX that comes back.
-uint16_t call(pc::Process& p, uint16_t function, uint16_t cmds) {
+// The client call with AX and DS:DX; the registers that come back.
+pc::Regs call(pc::Process& p, uint16_t function, uint16_t cmds) {
   pc::Regs r = p.regs();
   r.ax = function;
   r.dx = cmds;
   p.int86(client::kArmInt, r);
-  return r.ax;
+  return r;
+}
+
+// The exit status: 0 when every call succeeded; for -X the status the coprocessor reported for
+// the line (0 when it succeeded, its program's return code, or 1 for an error); 1 for a call
+// that failed or was refused.
+constexpr int kFailed = 1;
+
+int status_of(const pc::Regs& r, bool line_status = false) {
+  if (r.ax != 0) return kFailed;
+  return line_status ? r.bx & 0xFF : 0;
 }
 
 }  // namespace
@@ -55,7 +65,7 @@ int arm_main(pc::Process& p) {
   if (client::chkrrsig(p.machine()) == 0) {
     p.eprintf("The ram resident part of the software has not been loaded.\n");
     p.eprintf("Type ZEMBRIN to load it.\n");
-    return 0;
+    return kFailed;
   }
   const std::vector<std::string> args = p.args();
   Flags flags;
@@ -78,7 +88,7 @@ int arm_main(pc::Process& p) {
     } else {
       p.eprintf("Unknown option.\n\n");
       usage(p);
-      return 0;
+      return kFailed;
     }
   }
   // The joined arguments, each followed by a space, the last space turned into a line feed.
@@ -89,16 +99,11 @@ int arm_main(pc::Process& p) {
   const uint16_t text = p.alloc(kCmdsBytes);
   p.mem().write_string(p.ds(), text, cmds);
 
-  if (flags.init && call(p, client::ZEMBRIN, text) != 0) return 0;
-  if (flags.reset && call(p, client::ARMRESET, text) != 0) return 0;
-  if (flags.exit_app) {
-    call(p, client::ARMRUN, text);
-  } else if (cmds.empty()) {
-    if (!flags.exit_read) call(p, client::ARMWORLD, text);
-  } else {
-    call(p, flags.exit_read ? client::ARMKEYS : client::ARMTYPE, text);
-  }
-  return 0;
+  if (flags.init && call(p, client::ZEMBRIN, text).ax != 0) return kFailed;
+  if (flags.reset && call(p, client::ARMRESET, text).ax != 0) return kFailed;
+  if (flags.exit_app) return status_of(call(p, client::ARMRUN, text), true);
+  if (cmds.empty()) return flags.exit_read ? 0 : status_of(call(p, client::ARMWORLD, text));
+  return status_of(call(p, flags.exit_read ? client::ARMKEYS : client::ARMTYPE, text));
 }
 
 pc::ProgramSpec arm_program() {

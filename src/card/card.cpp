@@ -9,51 +9,34 @@ void Card::attach_to(pc::Machine& m) {
   set_pc_progress(&m.program_interrupt_count());
 }
 
-void Card::begin_access(uint8_t offset, bool write) {
-  bool worked = false;
+os::PcAccess Card::access(uint16_t port, bool write, uint8_t value) {
+  bool went_on = false;
   if (pc_progress_) {
     const uint64_t p = *pc_progress_;
-    worked = p != last_progress_;
+    went_on = p != last_progress_;
     last_progress_ = p;
   }
-  os_.pc_access_begins(offset, write, worked);
-}
-
-void Card::run_os() {
-  const uint64_t moved = os_.bytes_moved();
-  const uint64_t used = os_.run(kSlice);
-  if (used > 0 || os_.bytes_moved() != moved) note_activity();
+  return os::PcAccess{uint8_t(port & 7), write, value, went_on};
 }
 
 uint8_t Card::in(uint16_t port) {
-  const uint8_t offset = port & 7;
-  begin_access(offset, false);
-  advance();
-  const uint8_t v = regs_.pc_in(offset);
-  os_.note_pc_access(offset, false);
-  if (offset == kRegister3Data && !regs_.control().p && os_.block_nmi()) note_activity();
+  const os::PcAccess a = access(port, false, 0);
+  const bool worked = os_.before(a) != os::Before::Idle;
+  const uint8_t v = regs_.pc_in(a.offset);
+  if (os_.after(a) || worked) note_activity();
   return v;
 }
 
 void Card::out(uint16_t port, uint8_t value) {
-  const uint8_t offset = port & 7;
-  begin_access(offset, true);
-  // A block into the card, byte by byte: the write and the NMI that takes it, in one step.
-  if (offset == kRegister3Data && !regs_.control().p && os_.takes_block_byte() &&
-      regs_.r3_passes()) {
-    regs_.pc_pass_r3(value);
-    os_.take_block_byte(value);
+  const os::PcAccess a = access(port, true, value);
+  const os::Before b = os_.before(a);
+  if (b == os::Before::Served) {
     note_activity();
     return;
   }
-  advance();
-  const bool held = regs_.control().p;
-  regs_.pc_out(offset, value);
-  os_.note_pc_access(offset, true);
-  // Releasing P starts the coprocessor afresh.
-  if (held && !regs_.control().p) os_.reset();
-  if (offset == kRegister3Data && !held) os_.block_nmi();
-  if (offset & 1) note_activity();
+  regs_.pc_out(a.offset, value);
+  // Every data write moves a byte.
+  if (os_.after(a) || b == os::Before::Worked || (a.offset & 1)) note_activity();
 }
 
 }  // namespace card

@@ -18,7 +18,6 @@ namespace card {
 
 class Card : public pc::PortDevice {
  public:
-  static constexpr uint64_t kSlice = 4096;  // instructions the card runs per PC access, at most
   static constexpr uint16_t kDefaultBase = 0x300;
 
   explicit Card(size_t ram_bytes = 4u << 20);
@@ -44,14 +43,8 @@ class Card : public pc::PortDevice {
   tube::Registers& registers() { return regs_; }
 
  private:
-  static constexpr uint8_t kRegister3Data = 5;
-
-  void begin_access(uint8_t offset, bool write);
-  // Lets the card run before a PC access, unless it is held in reset or still blocked.
-  void advance() {
-    if (!regs_.control().p && !os_.still_blocked()) run_os();
-  }
-  void run_os();
+  // The access as the OS hears of it, noting whether the PC went on to another call before it.
+  os::PcAccess access(uint16_t port, bool write, uint8_t value);
   void note_activity() {
     if (activity_) ++*activity_;
   }

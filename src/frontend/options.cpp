@@ -59,6 +59,9 @@ bool parse_options(int argc, char** argv, Options& out, int& exit_status) {
           return "the card's base is 300 to 3C0 (hexadecimal) in steps of 8, or none";
         return "";
       });
+  app.add_flag("!--no-card-shortcuts", out.card_shortcuts,
+               "Run the card without its speed shortcuts: every port access runs the card's OS "
+               "and takes the general path (slower; the wire traffic is the same)");
   app.add_option("--card-memory", out.card_memory_mib,
                  "The coprocessor card's memory in MiB (1 to 64; 4 as the card is shipped)")
       ->check(CLI::Range(1u, 64u));

@@ -24,6 +24,7 @@ struct Options {
   std::string trace;                  // file that gets the card's wire traffic, decoded
   bool no_echo = false;               // plain console: no echo of BIOS-drawn text
   bool colour_only = false;           // the display adapter refuses mode 7
+  bool card_shortcuts = true;         // the card's speed shortcuts (off: the general path only)
   std::vector<DriveOption> drives;    // --drive X=DIR; C: defaults to the user folder's
   std::string aux;                    // what AUX is bound to; empty: unconnected
   std::string prn;                    // what PRN is bound to; empty: the user folder's file

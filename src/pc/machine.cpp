@@ -86,6 +86,7 @@ void Machine::enter(const Native& n, Regs& r) {
 }
 
 void Machine::int86(uint8_t n, Regs& r) {
+  ++interrupt_counts_[n];
   safe_point();
   const Native* native = find_native(linear(vector(n)));
   if (!native) return;

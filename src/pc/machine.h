@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -18,9 +19,12 @@ namespace pc {
 
 using Handler = std::function<void(Regs&)>;
 
-// Thrown to switch the PC off; the front end catches it and exits with the status.
+// Thrown to switch the PC off; the front end catches it and exits with the status, saying
+// `why` on standard error when there is something to say.
 struct PowerOff {
   int status = 0;
+  bool input_ended = false;  // the PC waited for a key that can never come
+  std::string why;
 };
 
 // How a native handler is entered when reached through INT or a far call.
@@ -66,6 +70,8 @@ class Machine {
   // Software interrupts that have entered a program's own handler (not the BIOS's or DOS's):
   // a peer running in lockstep reads a change as the PC having gone on to another call.
   const uint64_t& program_interrupt_count() const { return program_interrupts_; }
+  // Software interrupts raised so far, by number.
+  const std::array<uint64_t, 256>& interrupt_counts() const { return interrupt_counts_; }
   // What a chaining hook does with PUSHF / CALL FAR old-vector.
   void call_far(FarPtr target, Regs& r);
 
@@ -104,6 +110,8 @@ class Machine {
   uint64_t& activity_count() { return activity_; }
 
   [[noreturn]] void power_off(int status) { throw PowerOff{status}; }
+  // The host has no more keys and the PC can only wait for one.
+  [[noreturn]] void power_off_input_ended() { throw PowerOff{0, true, {}}; }
 
  private:
   friend class Snapshot;
@@ -145,6 +153,7 @@ class Machine {
   uint64_t delivered_ = 0;
   uint64_t activity_ = 0;
   uint64_t program_interrupts_ = 0;
+  std::array<uint64_t, 256> interrupt_counts_{};
 };
 
 }  // namespace pc

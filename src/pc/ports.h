@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 
 namespace pc {
 
@@ -30,6 +31,38 @@ class Ports {
 
  private:
   std::array<PortDevice*, 0x10000> devices_;
+};
+
+// A device on a range of ports for as long as the mapping lives: it unmaps itself, so a device
+// never outlives its place on the bus by accident. `mapped()` is false when a port was taken.
+class PortMapping {
+ public:
+  PortMapping() = default;
+  PortMapping(Ports& ports, uint16_t first, uint16_t count, PortDevice& device)
+      : ports_(&ports), device_(&device) {
+    if (!ports.map(first, count, &device)) ports_ = nullptr;
+  }
+  PortMapping(PortMapping&& other) noexcept
+      : ports_(std::exchange(other.ports_, nullptr)), device_(other.device_) {}
+  PortMapping& operator=(PortMapping&& other) noexcept {
+    if (this != &other) {
+      unmap();
+      ports_ = std::exchange(other.ports_, nullptr);
+      device_ = other.device_;
+    }
+    return *this;
+  }
+  ~PortMapping() { unmap(); }
+
+  bool mapped() const { return ports_ != nullptr; }
+  void unmap() {
+    if (ports_) ports_->unmap(device_);
+    ports_ = nullptr;
+  }
+
+ private:
+  Ports* ports_ = nullptr;
+  PortDevice* device_ = nullptr;
 };
 
 }  // namespace pc

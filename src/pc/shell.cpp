@@ -105,7 +105,15 @@ int Shell::run_line(const std::string& line) {
   if (name == "EXIT") pc_.machine().power_off(last_status_);
   if (builtin(name, tail)) return last_status_;
   if (const ProgramSpec* spec = pc_.programs().find(name)) {
-    last_status_ = pc_.run(*spec, tail);
+    try {
+      last_status_ = pc_.run(*spec, tail);
+    } catch (const PowerOff& off) {
+      // At the prompt the end of the input ends the session; inside a program it cut the
+      // program short, which a script must be able to tell.
+      if (!off.input_ended) throw;
+      throw PowerOff{kInputEndedInProgram, true,
+                     "the input ended while " + name + " was still running\n"};
+    }
   } else {
     say("Bad command or file name\r\n");
     last_status_ = 1;

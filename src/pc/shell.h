@@ -10,6 +10,9 @@ namespace pc {
 
 class Shell {
  public:
+  // The status the PC switches off with when the input ends while a program still runs.
+  static constexpr int kInputEndedInProgram = 3;
+
   explicit Shell(Pc& pc) : pc_(pc) {}
 
   // Runs one command line; returns its exit status (EXIT switches the PC off).

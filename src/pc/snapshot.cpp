@@ -110,6 +110,7 @@ void Snapshot::restore() {
   for (size_t i = 0; i < FileTable::kSystemFiles; ++i) {
     OpenFile& f = dos.handles_.files_[i];
     const DosState::File& s = d.files[i];
+    if (f.disc) f.disc->close(false);
     f.disc.reset();
     f.device = s.device;
     f.access = s.access;

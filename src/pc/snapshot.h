@@ -2,7 +2,8 @@
 // pages written since go back), the machine's interrupt flag, timer accounting and counters,
 // DOS's arena, processes, transfer area, current drive and directories, clock, searches and
 // console input, and the BIOS's keyboard and serial state. Files opened since are closed
-// without their directory entries being updated. The clock and the drives' contents belong
+// as after a failed write: their directory entries are not updated and a file made afresh
+// does not replace the one it was to. The clock and the drives' contents belong
 // to their owners, and the native handlers are left as they are.
 //
 //   pc::Snapshot before(pc);   // no disc file may be open at this point

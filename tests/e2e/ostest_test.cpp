@@ -30,8 +30,9 @@ class OstestRun : public ::testing::Test {
   void TearDown() override { fs::remove_all(root_); }
 
   // The session's output: the DOS prompt's commands, the card's banner, OSTEST's lines.
-  std::string session(const std::string& groups = "") {
-    return run("VANTREL_HOME=" + (root_ / "home").string() + " " + VANTREL_BINARY +
+  std::string session(const std::string& groups = "", const std::string& zone = "") {
+    return run((zone.empty() ? "" : "TZ=" + zone + " ") +
+               "VANTREL_HOME=" + (root_ / "home").string() + " " + VANTREL_BINARY +
                " --plain --virtual-clock --drive C=" + (root_ / "C").string() +
                " -c ZEMBRIN -c 'ARM -x OSTEST" + groups + "' </dev/null 2>&1");
   }
@@ -56,7 +57,8 @@ TEST_F(OstestRun, EveryCheckPassesInEveryGroupAndTheDriveIsLeftClean) {
 }
 
 TEST_F(OstestRun, GroupsNamedOnTheCommandLineRunAlone) {
-  const std::string out = session(" osword handlers");
+  // Far from UTC, so that the date of OSWORD 14's UTC fields is not the PC's local date.
+  const std::string out = session(" osword handlers", "XST-13");
   EXPECT_NE(out.find("ok   OSWORD: "), std::string::npos) << out;
   EXPECT_NE(out.find("ok   HANDLERS: "), std::string::npos) << out;
   EXPECT_EQ(out.find("OSBYTE: "), std::string::npos) << out;

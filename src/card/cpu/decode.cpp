@@ -307,4 +307,10 @@ void decode(Decoded& d, uint32_t op, uint32_t addr) {
   kDecoders[((op >> 16) & 0xFF0) | ((op >> 4) & 15)](d, op, addr);
 }
 
+bool defined(uint32_t op) {
+  Decoded d;
+  decode(d, op, 0);
+  return d.fn != &threaded<&undefined_instruction> && d.fn != &conditional<&undefined_instruction>;
+}
+
 }  // namespace card::cpu

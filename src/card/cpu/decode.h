@@ -11,4 +11,7 @@ namespace card::cpu {
 // register use the architecture leaves unpredictable, decode to the undefined instruction.
 void decode(Decoded& d, uint32_t op, uint32_t addr);
 
+// Whether the core executes op as an instruction rather than refusing it as undefined.
+bool defined(uint32_t op);
+
 }  // namespace card::cpu

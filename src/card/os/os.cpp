@@ -13,6 +13,7 @@ namespace {
 constexpr uint64_t kJobCost = 16;
 constexpr size_t kEventsKept = 32;
 constexpr uint32_t kSwiExit = 0xEF000011u;
+constexpr uint8_t kRegister3Data = 5;
 
 }  // namespace
 
@@ -34,6 +35,8 @@ void Os::reset() {
   running_ = awaiting_cli_ = transfer_open_ = escape_ = false;
   start_.reset();
   report_.reset();
+  exit_owed_ = false;
+  exit_status_ = 0;
   command_line_.clear();
   r1_need_ = 0;
   events_.clear();
@@ -83,7 +86,7 @@ uint64_t Os::run(uint64_t budget) {
       continue;
     }
     if (job_.valid()) {
-      if (!ready(wait_)) {
+      if (!resumable(wait_)) {
         // A settle wait ends by the PC's polls, which change no register.
         blocked_ = wait_.kind != Wait::Settle;
         awaits_r1_room_ = wait_.kind == Wait::Put && wait_.reg == 1;
@@ -113,6 +116,49 @@ uint64_t Os::run(uint64_t budget) {
   }
   note_register_state();
   return used;
+}
+
+Before Os::before(const PcAccess& a) {
+  held_ = regs_.control().p;
+  pc_access_begins(a);
+  if (held_) return Before::Idle;
+  // A block into the card, byte by byte: the write and the NMI that takes it, in one step.
+  if (a.write && a.offset == kRegister3Data && takes_block_byte()) {
+    regs_.pc_pass_r3(a.value);
+    take_block_byte(a.value);
+    return Before::Served;
+  }
+  if (shortcuts_ && still_blocked()) return Before::Idle;
+  const uint64_t moved = moved_;
+  const uint64_t used = run(kSlice);
+  return used > 0 || moved_ != moved ? Before::Worked : Before::Idle;
+}
+
+bool Os::after(const PcAccess& a) {
+  note_pc_access(a);
+  if (held_) {
+    // Releasing P starts the coprocessor afresh.
+    if (!regs_.control().p) reset();
+    return false;
+  }
+  return a.offset == kRegister3Data && block_nmi();
+}
+
+void Os::pc_access_begins(const PcAccess& a) {
+  const bool error_sequence = (a.offset == 2 && !a.write) || a.offset == 6 || a.offset == 7;
+  access_moves_on_ = a.pc_went_on || !error_sequence;
+  if (access_moves_on_) quiet_polls_ = kMovedOn;
+}
+
+void Os::note_pc_access(const PcAccess& a) {
+  if (a.offset == 2 && !a.write) ++quiet_polls_;
+  if (a.offset == 6 || a.offset == 7) quiet_polls_ = 0;
+}
+
+void Os::take_block_byte(uint8_t value) {
+  cpu_.write8(transfer_address_++, value);  // outside RAM is lost
+  ++moved_;
+  note_register_state();
 }
 
 bool Os::block_nmi() {
@@ -305,6 +351,8 @@ void Os::enter(uint32_t address, const std::string& command_line) {
   cpu_.write32(Workspace::kExitCall, kSwiExit);
   cpu_.write32(Workspace::kDefaultErrorHandler, kSwiExit);
   error_handler_ = {};
+  exit_owed_ = true;
+  exit_status_ = 0;
   command_line_ = command_line.substr(0, Workspace::kSize - 1);
   cpu_.write_block(Workspace::kCommandLine, command_line_.c_str(), command_line_.size() + 1);
   running_ = true;

@@ -46,8 +46,25 @@ struct Workspace {
   static constexpr uint32_t kSize = 256;
 };
 
+// One PC access to the card's ports.
+struct PcAccess {
+  uint8_t offset = 0;  // 0-7 from the card's base
+  bool write = false;
+  uint8_t value = 0;        // the byte written
+  bool pc_went_on = false;  // the PC has gone on to another call since its last access
+};
+
+// What the OS made of an access before it reached the registers.
+enum class Before {
+  Idle,    // nothing moved
+  Worked,  // the card ran or moved bytes
+  Served,  // the OS completed the access itself (a block byte written straight to memory)
+};
+
 class Os {
  public:
+  static constexpr uint64_t kSlice = 4096;  // instructions the card runs per PC access, at most
+
   // Work the card needs after a reset before its banner (clearing its memory, in effect),
   // in instructions: long enough that the PC's draining of the registers after the reset
   // pulses never eats the banner, short enough to answer within the PC's 12,000 reads.
@@ -59,46 +76,21 @@ class Os {
   // The coprocessor leaves reset: every job is dropped and the OS starts again.
   void reset();
   // Runs up to `budget` instructions' worth of work; returns what it used, less when every
-  // job waits on a register. A caller need not run it while still_blocked().
+  // job waits on a register.
   uint64_t run(uint64_t budget);
-  // Whether the last run ended waiting on the registers and nothing it waits for has changed.
-  bool still_blocked() const {
-    if (!blocked_) return false;
-    const uint64_t changes = regs_.pc_changes();
-    if (changes == blocked_at_) return true;
-    return awaits_r1_room_ && changes - regs_.pc_r1_reads() == blocked_other_ &&
-           regs_.r1_waiting() > kR1Refill;
-  }
-  // The PC has just moved a byte through register 3's data port: while a block transfer is
-  // open the NMI that paces it fires at once and the next byte moves. True when one did.
-  bool block_nmi();
-  // Whether a byte the PC writes to register 3 now goes straight to memory: a block into the
-  // card is open, and the OS is blocked on something else with nothing changed since it last
-  // looked. take_block_byte(), once the byte has passed the register, is then all the NMI
-  // does with it.
-  bool takes_block_byte() const {
-    return regs_.control().m && transfer_open_ && !transfer_to_pc_ && blocked_ &&
-           regs_.pc_changes() == blocked_at_ && wait_.reg != 3;
-  }
-  void take_block_byte(uint8_t value) {
-    cpu_.write8(transfer_address_++, value);  // outside RAM is lost
-    ++moved_;
-    note_register_state();
-  }
-  // The PC is about to touch port `offset`, having gone on to another call since its last access
-  // or not: after a reply the OS watches for the PC moving on.
-  void pc_access_begins(uint8_t offset, bool write, bool pc_went_on) {
-    const bool error_sequence = (offset == 2 && !write) || offset == 6 || offset == 7;
-    access_moves_on_ = pc_went_on || !error_sequence;
-    if (access_moves_on_) quiet_polls_ = kMovedOn;
-  }
-  // The PC touched port `offset`.
-  void note_pc_access(uint8_t offset, bool write) {
-    if (offset == 2 && !write) ++quiet_polls_;
-    if (offset == 6 || offset == 7) quiet_polls_ = 0;
-  }
-  // Bytes moved through the registers so far, by either side.
-  uint64_t bytes_moved() const { return moved_; }
+
+  // The card's side of every PC access to its ports: before() as the access begins, before it
+  // reaches the registers, after() once it has. Between them the OS lets the card run (at
+  // most kSlice instructions), serves the NMI that paces blocks on the access itself, watches
+  // the PC move on after a reply and restarts the card when the PC releases it from reset.
+  // While the shortcuts are on it skips what cannot change anything the PC sees: a run while
+  // it waits with nothing changed, and a block byte's NMI taken through the register.
+  // before() returns Served when it has completed a write itself; after() whether a byte moved.
+  Before before(const PcAccess& a);
+  bool after(const PcAccess& a);
+  // Every shortcut off: each access runs the OS and takes the general path. Same wire traffic,
+  // only slower; for tests that pin the shortcuts down.
+  void set_shortcuts(bool on) { shortcuts_ = on; }
 
   bool escape() const { return escape_; }
   const std::deque<Event>& events() const { return events_; }
@@ -141,12 +133,39 @@ class Os {
   static constexpr size_t kR1Refill = 12;
   static constexpr int kMovedOn = 2;  // register-2 polls that show the PC has left a reply behind
 
+  // Whether the last run ended waiting on the registers and nothing it waits for has changed.
+  bool still_blocked() const {
+    if (!blocked_) return false;
+    const uint64_t changes = regs_.pc_changes();
+    if (changes == blocked_at_) return true;
+    return awaits_r1_room_ && changes - regs_.pc_r1_reads() == blocked_other_ &&
+           regs_.r1_waiting() > kR1Refill;
+  }
+  // A byte the PC writes to register 3 goes straight to memory: a block into the card is
+  // open, and the OS is blocked on something else with nothing changed since it last looked.
+  bool takes_block_byte() const {
+    return shortcuts_ && regs_.control().m && transfer_open_ && !transfer_to_pc_ && blocked_ &&
+           regs_.pc_changes() == blocked_at_ && wait_.reg != 3 && regs_.r3_passes();
+  }
+  void take_block_byte(uint8_t value);
+  // The PC has just moved a byte through register 3's data port: while a block transfer is
+  // open the NMI that paces it fires at once and the next byte moves. True when one did.
+  bool block_nmi();
+  // The settle watch: what an access shows of the PC moving on.
+  void pc_access_begins(const PcAccess& a);
+  void note_pc_access(const PcAccess& a);
+
   // What the PC has changed so far, for still_blocked() to compare with.
   void note_register_state() {
     blocked_at_ = regs_.pc_changes();
     blocked_other_ = blocked_at_ - regs_.pc_r1_reads();
   }
   bool ready(const Wait& w) const;
+  // A suspended job goes on: text for register 1 only once the PC has drained it to the
+  // refill level.
+  bool resumable(const Wait& w) const {
+    return ready(w) && !(w.kind == Wait::Put && w.reg == 1 && regs_.r1_waiting() > kR1Refill);
+  }
   bool interrupts();
   void register4(uint8_t byte);
   void register1(uint8_t byte);
@@ -184,6 +203,7 @@ class Os {
   Task<uint32_t> get_word();
   Task<void> put_name(const std::string& name);
   Task<Next> receive_error();
+  Task<void> exit_request(uint8_t status);
 
   // Jobs (supervisor.cpp, swi.cpp).
   Task<Next> boot();
@@ -234,6 +254,10 @@ class Os {
   Error error_;
   ErrorHandler error_handler_;   // the running program's; each program starts with the default
   std::optional<Error> report_;  // for the supervisor to show
+  // A line the supervisor took, or a program it ran, has not yet been reported ended to the
+  // PC; the status it ended with so far (0, or a program's return code).
+  bool exit_owed_ = false;
+  uint8_t exit_status_ = 0;
 
   // A block transfer open on register 3.
   bool transfer_open_ = false;
@@ -252,6 +276,8 @@ class Os {
   bool awaits_r1_room_ = false;  // for room in register 1
   uint64_t blocked_at_ = 0;      // the PC's register changes then
   uint64_t blocked_other_ = 0;   // and those that were not register-1 reads
+  bool shortcuts_ = true;
+  bool held_ = false;  // the coprocessor was held in reset as the access began
   uint32_t return_code_ = 0;
   uint8_t reset_type_ = 0;
 };

@@ -100,6 +100,17 @@ Task<Os::Next> Os::receive_error() {
   co_return fail(number, std::move(text));
 }
 
+// The end of a line or a program, for the PC's ARM -x: EXITNO when it succeeded, as every
+// PC expects; any other status rides on a request of its own.
+Task<void> Os::exit_request(uint8_t status) {
+  if (status == 0) {
+    co_await put(2, EXITNO);
+    co_return;
+  }
+  co_await put(2, EXITRCNO);
+  co_await put(2, status);
+}
+
 Task<Os::Line> Os::read_line(size_t max, uint8_t lowest, uint8_t highest) {
   Line line;
   for (;;) {
@@ -279,6 +290,7 @@ Task<Os::Next> Os::swi_find() {
   co_return Next::Resume;
 }
 
+// The supervisor shows the error, if any, and then tells the PC that the program has ended.
 Task<Os::Next> Os::swi_exit() {
   const uint32_t abex = 0x58454241u;  // "ABEX": R0 points at an error to pass on
   return_code_ = cpu_.reg(2);
@@ -290,7 +302,8 @@ Task<Os::Next> Os::swi_exit() {
       report_ = Error{number, text};
   }
   running_ = false;
-  co_await put(2, EXITNO);
+  // The return code counts only with "ABEX", as R2 is anything at all without it.
+  exit_status_ = cpu_.reg(1) == abex ? uint8_t(std::min<uint32_t>(return_code_, 0xFF)) : 0;
   co_return Next::Supervisor;
 }
 

@@ -1,4 +1,5 @@
 // The supervisor: the card's own prompt, and starting the programs the PC loads.
+#include <algorithm>
 #include <cstdio>
 
 #include "card/os/os.h"
@@ -9,6 +10,8 @@ namespace {
 
 // The PC reads a command line of at most 127 characters.
 constexpr size_t kLineMax = 127;
+// What a line that ended with an error reports to the PC, unless its program gave a code.
+constexpr uint8_t kFailed = 1;
 
 }  // namespace
 
@@ -29,11 +32,20 @@ Task<Os::Next> Os::boot() {
 // Prompt, read a line, then one OSBYTE, the OSCLI and one OSWORD, the order the PC's execute
 // function serves them in. A program the PC starts runs from here; the supervisor returns
 // when it exits.
+//
+// Every line ends with an exit request once it has finished, however it finished: a star
+// command's completion, a program's exit, or an error (shown first) that ended the command or
+// the program. The PC's ARM -x returns to DOS on it; the other client functions ignore it.
 Task<Os::Next> Os::supervisor() {
+  const bool failed = report_.has_value();
   if (report_) {
     co_await write_text(report_->text);
     co_await write_text("\n\r");
     report_.reset();
+  }
+  if (exit_owed_) {
+    exit_owed_ = false;
+    co_await exit_request(failed ? std::max(exit_status_, kFailed) : exit_status_);
   }
   for (;;) {
     co_await put(1, '*');
@@ -41,8 +53,11 @@ Task<Os::Next> Os::supervisor() {
     if (line.escape) {
       co_await osbyte(126, 0, 0);
       co_await write_text("\n\rEscape\n\r");
+      co_await exit_request(kFailed);
       continue;
     }
+    exit_owed_ = true;
+    exit_status_ = 0;
     co_await osbyte(218, 0, 0);  // cancel any VDU sequence left half sent
     const uint8_t reply = co_await oscli(line.text);
     co_await read_clock();
@@ -51,6 +66,8 @@ Task<Os::Next> Os::supervisor() {
       command_line_ = line.text;
       co_return Next::Enter;
     }
+    exit_owed_ = false;
+    co_await exit_request(0);
   }
 }
 

@@ -8,7 +8,7 @@
 // data only while flag M is set.
 //
 //   card::scripted::Peer peer;
-//   machine.ports().map(0x300, 8, &peer);
+//   pc::PortMapping plugged(machine.ports(), 0x300, 8, peer);
 //   peer.on_write(0, [&](uint8_t v) {          // after the reset pulse, send a banner
 //     if (v == 0x20) peer.send(1, "ARM\n", true);
 //   });

@@ -22,11 +22,11 @@ struct Form {
 };
 
 constexpr Form kForms[] = {
-    {RDCHNO, "RDCHNO", 0, 2}, {CLINO, "CLINO", 0, 1},    {SBYTENO, "SBYTENO", 2, 1},
-    {BYTENO, "BYTENO", 3, 3}, {WORDNO, "WORDNO", 0, 0},  {RDLNNO, "RDLNNO", 0, 0},
-    {ARGSNO, "ARGSNO", 6, 5}, {BGETNO, "BGETNO", 1, 2},  {BPUTNO, "BPUTNO", 2, 1},
-    {FINDNO, "FINDNO", 0, 1}, {FILENO, "FILENO", 0, 17}, {GBPBNO, "GBPBNO", 14, 15},
-    {EXITNO, "EXITNO", 0, 0},
+    {RDCHNO, "RDCHNO", 0, 2}, {CLINO, "CLINO", 0, 1},       {SBYTENO, "SBYTENO", 2, 1},
+    {BYTENO, "BYTENO", 3, 3}, {WORDNO, "WORDNO", 0, 0},     {RDLNNO, "RDLNNO", 0, 0},
+    {ARGSNO, "ARGSNO", 6, 5}, {BGETNO, "BGETNO", 1, 2},     {BPUTNO, "BPUTNO", 2, 1},
+    {FINDNO, "FINDNO", 0, 1}, {FILENO, "FILENO", 0, 17},    {GBPBNO, "GBPBNO", 14, 15},
+    {EXITNO, "EXITNO", 0, 0}, {EXITRCNO, "EXITRCNO", 1, 0}, {MEMTOPNO, "MEMTOPNO", 4, 0},
 };
 
 const Form* form_of(uint8_t code) {
@@ -369,6 +369,10 @@ std::string WireTrace::describe_request() const {
         s += format(" load=%08" PRIX32 " exec=%08" PRIX32 " start=%08" PRIX32 " end=%08" PRIX32,
                     word(p, 12), word(p, 8), word(p, 4), word(p, 0));
       return s;
+    case EXITRCNO:
+      return s + (p.size() == 1 ? format(" status=%u", p[0]) : "");
+    case MEMTOPNO:
+      return s + (p.size() == 4 ? format(" top=%08" PRIX32, word(p, 0)) : "");
     case GBPBNO:
       if (p.size() < 14) return s;
       return s + format(" A=%02X handle=%u ptr=%08" PRIX32 " count=%08" PRIX32 " addr=%08" PRIX32,

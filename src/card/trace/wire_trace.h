@@ -9,7 +9,7 @@
 //   card::trace::WireTrace trace([&](const std::string& line) { log += line; },
 //                                [&] { return clock.now_ns(); });
 //   card::trace::Tap tap(card, trace);
-//   machine.ports().map(0x300, 8, &tap);
+//   pc::PortMapping plugged = card::plug(card, machine, 0x300, tap);
 #pragma once
 
 #include <cstdint>

@@ -71,7 +71,9 @@ bool Registers::copro_room(int reg) const {
 }
 
 void Registers::copro_write(int reg, uint8_t value) {
-  if (!control_.t) to_pc_[index_of(reg)].write(value);
+  if (!copro_room(reg)) return;
+  ++copro_moves_[kWrites][index_of(reg)];
+  to_pc_[index_of(reg)].write(value);
 }
 
 bool Registers::copro_data(int reg) const {
@@ -79,7 +81,9 @@ bool Registers::copro_data(int reg) const {
 }
 
 uint8_t Registers::copro_read(int reg) {
-  return to_copro_[index_of(reg)].read();
+  Fifo<kR1Depth>& f = to_copro_[index_of(reg)];
+  if (f.count() > 0) ++copro_moves_[kReads][index_of(reg)];
+  return f.read();
 }
 
 }  // namespace card::tube

@@ -35,6 +35,7 @@ class Registers {
   bool r3_passes() const { return !control_.t && !control_.v && to_copro_[2].count() == 0; }
   void pc_pass_r3(uint8_t value) {
     ++pc_changes_;
+    ++copro_moves_[kReads][2];
     to_copro_[2].pass(value);
   }
 
@@ -51,6 +52,10 @@ class Registers {
   uint64_t pc_changes() const { return pc_changes_; }
   // Of those, the PC's reads of register 1's data: they only make room for more text.
   uint64_t pc_r1_reads() const { return pc_r1_reads_; }
+  // Bytes the coprocessor has taken from (kReads) or given to (kWrites) each register (index
+  // reg - 1) since switch-on.
+  static constexpr int kReads = 0, kWrites = 1;
+  uint64_t copro_moves(int direction, int reg) const { return copro_moves_[direction][reg - 1]; }
   // Bytes waiting in register 1 for the PC.
   size_t r1_waiting() const { return to_pc_[0].count(); }
   void set_pacing(Pacing p) { pacing_ = p; }
@@ -68,6 +73,7 @@ class Registers {
   Pacing pacing_ = Pacing::None;
   uint64_t pc_changes_ = 0;
   uint64_t pc_r1_reads_ = 0;
+  uint64_t copro_moves_[2][4] = {};
   // Index reg - 1. Every direction is a FIFO of up to 24 bytes set to its register's depth.
   Fifo<kR1Depth> to_pc_[4];
   Fifo<kR1Depth> to_copro_[4];

@@ -19,6 +19,10 @@ enum RequestCode : uint8_t {
   FILENO = 0x14,
   GBPBNO = 0x16,
   EXITNO = 0x18,
+  // The PC's own additions after EXITNO: a line or program that ended with a status other
+  // than 0 (one byte, 1 to 255, follows), and the top of the card's memory (four bytes).
+  EXITRCNO = 0x1A,
+  MEMTOPNO = 0x1C,
 };
 
 }  // namespace card::tube

@@ -88,7 +88,7 @@ void Keyboard::count_idle_poll() {
   }
   ++idle_polls_;
   if (console_.input_ended()) {
-    if (idle_polls_ >= kIdlePollLimit) m_.power_off(0);
+    if (idle_polls_ >= kIdlePollLimit) m_.power_off_input_ended();
   } else if (idle_polls_ > kIdlePollsBeforeRest) {
     // A program spinning on the keyboard lets the host rest a little between looks.
     console_.wait_input(std::min(kRestNs, m_.ns_to_next_tick()));
@@ -110,7 +110,7 @@ uint16_t Keyboard::wait_key() {
     if (!shift_press_) hold(0);
     const uint64_t ns = m_.ns_to_next_tick();
     const uint64_t before = m_.clock().now_ns();
-    if (!console_.wait_input(ns)) m_.power_off(0);
+    if (!console_.wait_input(ns)) m_.power_off_input_ended();
     // A clock that did not move while the host waited is a virtual one: move it to the tick.
     if (empty() && m_.clock().now_ns() == before) m_.clock().idle(ns);
     m_.safe_point();

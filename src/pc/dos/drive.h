@@ -50,6 +50,10 @@ class DiscFile {
   virtual uint16_t set_stamp(Stamp s) = 0;
   // Host folders keep the read-only bit as the write permission bits.
   virtual uint16_t set_read_only() = 0;
+  // DOS closes the handle. A file that create() made afresh takes its name when its last
+  // writer closes it with `keep`; without `keep` (a write to it failed) it is dropped and
+  // the file it was to replace stays as it was.
+  virtual uint16_t close(bool keep) = 0;
 };
 
 class Drive {
@@ -60,7 +64,8 @@ class Drive {
   // A directory's visible entries in a stable order, without "." and "..".
   virtual Result<std::vector<DirEntry>> list(const DosPath& dir) = 0;
   virtual Result<std::unique_ptr<DiscFile>> open(const DosPath& path, bool read, bool write) = 0;
-  // Creates the file, or truncates the one there.
+  // Creates the file, or truncates the one there. DOS sees the new file at once; the disc
+  // may keep the old one until the new one is closed.
   virtual Result<std::unique_ptr<DiscFile>> create(const DosPath& path) = 0;
   virtual uint16_t remove(const DosPath& path) = 0;
   virtual uint16_t make_dir(const DosPath& path) = 0;
@@ -68,6 +73,9 @@ class Drive {
   // Fails with 5 when the target exists.
   virtual uint16_t rename(const DosPath& from, const DosPath& to) = 0;
   virtual uint16_t set_attributes(const DosPath& path, uint8_t attributes) = 0;
+  // Disk reset: what has been written reaches the disc under its name, files made afresh
+  // included; every file stays open.
+  virtual void flush() = 0;
 };
 
 }  // namespace pc

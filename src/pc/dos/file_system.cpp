@@ -112,7 +112,7 @@ Result<uint16_t> FileSystem::open(std::string_view name, uint8_t mode) {
 }
 
 uint16_t FileSystem::close(uint16_t handle) {
-  return files_.close(psp_(), handle);
+  return only(files_.close(psp_(), handle), {kInvalidHandle});
 }
 
 Result<uint32_t> FileSystem::read(uint16_t handle, std::span<uint8_t> out) {
@@ -139,10 +139,14 @@ Result<uint32_t> FileSystem::write(uint16_t handle, std::span<const uint8_t> in)
   // A write of nothing sets the file's length to the position, as DOS does.
   if (in.empty()) {
     const uint16_t e = f->disc->truncate(f->pos);
+    f->failed |= e != kNone;
     if (e) return R::fail(only(e, {kInvalidHandle, kAccessDenied}));
     return 0u;
   }
   auto n = f->disc->write(f->pos, in);
+  // A file that cannot take what it is given (a full disc, a failing one) is not put in
+  // place of the one it was to replace.
+  f->failed |= !n.ok() || n.value < in.size();
   if (!n.ok()) return R::fail(only(n.error, {kInvalidHandle, kAccessDenied}));
   f->pos += n.value;
   return n;

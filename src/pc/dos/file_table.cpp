@@ -76,13 +76,13 @@ uint16_t FileTable::close(uint16_t psp, uint16_t handle) {
   const uint16_t at = static_cast<uint16_t>(t.off + handle);
   const uint8_t index = mem_.read8(t.seg, at);
   mem_.write8(t.seg, at, kClosed);
-  release(index);
-  return kNone;
+  return release(index);
 }
 
-void FileTable::release(uint8_t index) {
+uint16_t FileTable::release(uint8_t index) {
   OpenFile& f = files_[index];
-  if (--f.refs > 0) return;
+  if (--f.refs > 0) return kNone;
+  uint16_t rc = kNone;
   if (f.disc) {
     // DOS writes the directory entry at close: the stamp, then a read-only bit of create.
     if (f.stamp)
@@ -90,8 +90,10 @@ void FileTable::release(uint8_t index) {
     else if (f.written)
       f.disc->set_stamp(now_());
     if (f.read_only_at_close) f.disc->set_read_only();
+    rc = f.disc->close(!f.failed);
   }
   f = OpenFile{};
+  return rc;
 }
 
 }  // namespace pc

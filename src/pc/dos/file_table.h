@@ -18,6 +18,7 @@ struct OpenFile {
   uint8_t access = 2;              // 0 read, 1 write, 2 both
   uint32_t pos = 0;
   bool written = false;
+  bool failed = false;         // a write failed or came back short: a file made afresh is dropped
   std::optional<Stamp> stamp;  // set by 5701h, applied at close
   bool read_only_at_close = false;
   int refs = 0;
@@ -45,6 +46,8 @@ class FileTable {
   Result<uint16_t> add(uint16_t psp, OpenFile f);
   // The open file behind a handle, or null (error 6).
   OpenFile* get(uint16_t psp, uint16_t handle);
+  // 6 for a handle not open; the disc's own code when a file made afresh could not be put
+  // in place (the handle is closed all the same).
   uint16_t close(uint16_t psp, uint16_t handle);
 
  private:
@@ -55,7 +58,7 @@ class FileTable {
   Jft jft(uint16_t psp) const;
   // The first closed handle and the first free system entry, when there are both.
   std::optional<std::pair<uint16_t, size_t>> free_slot(uint16_t psp) const;
-  void release(uint8_t index);
+  uint16_t release(uint8_t index);
 
   Memory& mem_;
   std::function<Stamp()> now_;

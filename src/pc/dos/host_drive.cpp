@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "pc/dos/host_file.h"
 #include "pc/dos/stamp.h"
 
 namespace pc {
@@ -15,23 +16,6 @@ namespace pc {
 using namespace dos_error;
 
 namespace {
-
-uint16_t from_errno(int e) {
-  switch (e) {
-    case ENOENT:
-      return kFileNotFound;
-    case ENOTDIR:
-    case ELOOP:
-    case EXDEV:
-    case ENAMETOOLONG:
-      return kPathNotFound;
-    case EMFILE:
-    case ENFILE:
-      return kTooManyOpenFiles;
-    default:
-      return kAccessDenied;
-  }
-}
 
 DirEntry entry_of(const FcbName& name, const struct stat& st) {
   DirEntry e;
@@ -42,69 +26,6 @@ DirEntry entry_of(const FcbName& name, const struct stat& st) {
   e.stamp = stamp_from_time(st.st_mtime);
   return e;
 }
-
-class HostFile final : public DiscFile {
- public:
-  explicit HostFile(Fd fd) : fd_(std::move(fd)) {}
-
-  Result<uint32_t> read(uint32_t pos, std::span<uint8_t> out) override {
-    size_t done = 0;
-    while (done < out.size()) {
-      const ssize_t n = ::pread(fd_.get(), out.data() + done, out.size() - done, pos + done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return Result<uint32_t>::fail(kAccessDenied);
-      if (n == 0) break;
-      done += size_t(n);
-    }
-    return static_cast<uint32_t>(done);
-  }
-
-  Result<uint32_t> write(uint32_t pos, std::span<const uint8_t> in) override {
-    size_t done = 0;
-    while (done < in.size()) {
-      const ssize_t n = ::pwrite(fd_.get(), in.data() + done, in.size() - done, pos + done);
-      if (n < 0 && errno == EINTR) continue;
-      // A full disc is a short count, as DOS reports it.
-      if (n <= 0) {
-        if (done == 0 && errno != ENOSPC && errno != EFBIG)
-          return Result<uint32_t>::fail(kAccessDenied);
-        break;
-      }
-      done += size_t(n);
-    }
-    return static_cast<uint32_t>(done);
-  }
-
-  uint16_t truncate(uint32_t size) override {
-    return ::ftruncate(fd_.get(), size) == 0 ? kNone : from_errno(errno);
-  }
-
-  Result<uint32_t> size() override {
-    struct stat st;
-    if (::fstat(fd_.get(), &st) != 0) return Result<uint32_t>::fail(kAccessDenied);
-    return static_cast<uint32_t>(std::min<off_t>(st.st_size, 0xFFFFFFFF));
-  }
-
-  Result<Stamp> stamp() override {
-    struct stat st;
-    if (::fstat(fd_.get(), &st) != 0) return Result<Stamp>::fail(kAccessDenied);
-    return stamp_from_time(st.st_mtime);
-  }
-
-  uint16_t set_stamp(Stamp s) override {
-    const struct timespec t[2] = {{0, UTIME_OMIT}, {time_from_stamp(s), 0}};
-    return ::futimens(fd_.get(), t) == 0 ? kNone : from_errno(errno);
-  }
-
-  uint16_t set_read_only() override {
-    struct stat st;
-    if (::fstat(fd_.get(), &st) != 0) return kAccessDenied;
-    return ::fchmod(fd_.get(), st.st_mode & 07555) == 0 ? kNone : from_errno(errno);
-  }
-
- private:
-  Fd fd_;
-};
 
 }  // namespace
 
@@ -125,10 +46,11 @@ Result<std::vector<HostDrive::HostEntry>> HostDrive::scan(const std::string& dir
     if (!name) continue;
     struct stat st;
     if (::fstatat(fd.get(), host.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    const bool link = S_ISLNK(st.st_mode);
     // A symlink counts only when it resolves beneath the root.
-    if (S_ISLNK(st.st_mode) && tree_.stat(join(dir, host), st) != 0) continue;
+    if (link && tree_.stat(join(dir, host), st) != 0) continue;
     if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) continue;
-    out.push_back({host, entry_of(*name, st)});
+    out.push_back({host, entry_of(*name, st), link || (S_ISREG(st.st_mode) && st.st_nlink > 1)});
   }
   ::closedir(d);
   // Host names differing only in case are one DOS name: the upper-case one wins, then the
@@ -144,6 +66,24 @@ Result<std::vector<HostDrive::HostEntry>> HostDrive::scan(const std::string& dir
                           return a.entry.name == b.entry.name;
                         }),
             out.end());
+  // Files being made afresh stand in for the entries of their names, or join the list.
+  bool added = false;
+  for (const auto& r : replacements_.in(folder_id(fd.get()))) {
+    struct stat st;
+    if (::fstat(r->fd(), &st) != 0) continue;
+    HostEntry e{r->temp(), entry_of(r->name(), st), false, r};
+    const auto it = std::find_if(out.begin(), out.end(),
+                                 [&](const HostEntry& h) { return h.entry.name == r->name(); });
+    if (it != out.end()) {
+      *it = std::move(e);
+    } else {
+      out.push_back(std::move(e));
+      added = true;
+    }
+  }
+  if (added)
+    std::sort(out.begin(), out.end(),
+              [](const HostEntry& a, const HostEntry& b) { return a.entry.name < b.entry.name; });
   return out;
 }
 
@@ -200,7 +140,7 @@ Result<std::vector<DirEntry>> HostDrive::list(const DosPath& dir) {
 Result<std::unique_ptr<DiscFile>> HostDrive::open_host(const std::string& rel, int flags) {
   using R = Result<std::unique_ptr<DiscFile>>;
   Fd fd(tree_.open(rel, flags | O_NONBLOCK | O_NOCTTY, 0666));
-  if (!fd.valid()) return R::fail(from_errno(-fd.get()));
+  if (!fd.valid()) return R::fail(dos_error_of(-fd.get()));
   struct stat st;
   if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return R::fail(kAccessDenied);
   return std::unique_ptr<DiscFile>(new HostFile(std::move(fd)));
@@ -213,7 +153,21 @@ Result<std::unique_ptr<DiscFile>> HostDrive::open(const DosPath& path, bool read
   if (!p.ok()) return R::fail(p.error);
   if (!p.value.entry) return R::fail(kFileNotFound);
   if (p.value.entry->entry.attributes & attr::kDirectory) return R::fail(kAccessDenied);
+  if (p.value.entry->replacement) return p.value.entry->replacement->handle(write);
   return open_host(p.value.host(), read && write ? O_RDWR : write ? O_WRONLY : O_RDONLY);
+}
+
+Result<std::unique_ptr<DiscFile>> HostDrive::replace(const Place& p, const FcbName& name) {
+  using R = Result<std::unique_ptr<DiscFile>>;
+  Fd dir(tree_.open(p.dir, O_RDONLY | O_DIRECTORY));
+  if (!dir.valid()) return R::fail(kPathNotFound);
+  const FolderId id = folder_id(dir.get());
+  std::optional<std::string> replaces;
+  if (p.entry) replaces = p.entry->host;
+  auto r = Replacement::start(std::move(dir), id, name, replaces);
+  if (!r.ok()) return R::fail(r.error);
+  replacements_.add(r.value);
+  return r.value->handle(true);
 }
 
 Result<std::unique_ptr<DiscFile>> HostDrive::create(const DosPath& path) {
@@ -221,12 +175,14 @@ Result<std::unique_ptr<DiscFile>> HostDrive::create(const DosPath& path) {
   if (path.empty()) return R::fail(kAccessDenied);
   auto p = place(path);
   if (!p.ok()) return R::fail(p.error);
-  if (!p.value.entry) {
-    // O_EXCL: an invisible host entry of the same name is never overwritten.
-    return open_host(join(p.value.dir, dos_text(path.back())), O_RDWR | O_CREAT | O_EXCL);
+  const auto& e = p.value.entry;
+  if (e && (e->entry.attributes & attr::kDirectory)) return R::fail(kAccessDenied);
+  if (e && e->replacement) {
+    if (const uint16_t rc = e->replacement->restart(); rc != kNone) return R::fail(rc);
+    return e->replacement->handle(true);
   }
-  if (p.value.entry->entry.attributes & attr::kDirectory) return R::fail(kAccessDenied);
-  return open_host(p.value.host(), O_RDWR | O_TRUNC);
+  if (e && e->linked) return open_host(p.value.host(), O_RDWR | O_TRUNC);
+  return replace(p.value, path.back());
 }
 
 uint16_t HostDrive::remove(const DosPath& path) {
@@ -235,9 +191,10 @@ uint16_t HostDrive::remove(const DosPath& path) {
   if (!p.ok()) return p.error;
   if (!p.value.entry) return kFileNotFound;
   if (p.value.entry->entry.attributes & attr::kDirectory) return kAccessDenied;
+  if (p.value.entry->replacement) return p.value.entry->replacement->remove();
   Fd dir(tree_.open(p.value.dir, O_PATH | O_DIRECTORY));
   if (!dir.valid()) return kPathNotFound;
-  return ::unlinkat(dir.get(), p.value.entry->host.c_str(), 0) == 0 ? kNone : from_errno(errno);
+  return ::unlinkat(dir.get(), p.value.entry->host.c_str(), 0) == 0 ? kNone : dos_error_of(errno);
 }
 
 uint16_t HostDrive::make_dir(const DosPath& path) {
@@ -247,7 +204,8 @@ uint16_t HostDrive::make_dir(const DosPath& path) {
   if (p.value.entry) return kAccessDenied;
   Fd dir(tree_.open(p.value.dir, O_PATH | O_DIRECTORY));
   if (!dir.valid()) return kPathNotFound;
-  return ::mkdirat(dir.get(), dos_text(path.back()).c_str(), 0777) == 0 ? kNone : from_errno(errno);
+  return ::mkdirat(dir.get(), dos_text(path.back()).c_str(), 0777) == 0 ? kNone
+                                                                        : dos_error_of(errno);
 }
 
 uint16_t HostDrive::remove_dir(const DosPath& path) {
@@ -268,6 +226,8 @@ uint16_t HostDrive::rename(const DosPath& from, const DosPath& to) {
   auto src = place(from);
   if (!src.ok()) return src.error;
   if (!src.value.entry) return kFileNotFound;
+  // A file still being made has no name on the host to move yet.
+  if (src.value.entry->replacement) return kAccessDenied;
   auto dst = place(to);
   if (!dst.ok()) return dst.error;
   if (dst.value.entry) return kAccessDenied;

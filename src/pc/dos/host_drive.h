@@ -1,11 +1,14 @@
 // A drive on a host folder. DOS names are matched case-insensitively against the host's;
 // entries whose names are not 8.3 names, and anything that is neither a regular file nor a
-// folder, are invisible; new entries get upper-case names.
+// folder, are invisible; new entries get upper-case names. A file that create() makes afresh
+// is written beside its name and put in place when it is closed (host_replacement.h); a
+// symlink, or a file with other hard links, is rewritten where it is, so the links hold.
 #pragma once
 
 #include <string>
 
 #include "pc/dos/drive.h"
+#include "pc/dos/host_replacement.h"
 #include "pc/dos/host_tree.h"
 
 namespace pc {
@@ -24,11 +27,14 @@ class HostDrive final : public Drive {
   uint16_t remove_dir(const DosPath& path) override;
   uint16_t rename(const DosPath& from, const DosPath& to) override;
   uint16_t set_attributes(const DosPath& path, uint8_t attributes) override;
+  void flush() override { replacements_.flush(); }
 
  private:
   struct HostEntry {
     std::string host;  // the name on the host
     DirEntry entry;
+    bool linked = false;                       // a symlink, or one of several hard links
+    std::shared_ptr<Replacement> replacement;  // a file being made afresh, seen in its place
   };
   // Where a path's last component would live: the host folder of its parent, and the
   // entry itself when it exists.
@@ -41,8 +47,10 @@ class HostDrive final : public Drive {
   Result<std::string> host_dir(const DosPath& path, size_t levels);
   Result<Place> place(const DosPath& path);
   Result<std::unique_ptr<DiscFile>> open_host(const std::string& rel, int flags);
+  Result<std::unique_ptr<DiscFile>> replace(const Place& p, const FcbName& name);
 
   HostTree tree_;
+  Replacements replacements_;
 };
 
 }  // namespace pc

@@ -8,8 +8,11 @@ using namespace dos_error;
 
 void Dos::install_directory_functions() {
   Memory& mem = m_.mem();
-  // Writes reach the host as they are made: there are no buffers to flush.
-  set_function(0x0D, [](Regs&) {});
+  // Writes reach the host as they are made; files made afresh are put in place.
+  set_function(0x0D, [this](Regs&) {
+    for (int d = 0; d < Drives::kCount; ++d)
+      if (Drive* drive = drives_.get(d)) drive->flush();
+  });
   set_function(0x19, [this](Regs& r) { r.set_al(static_cast<uint8_t>(drives_.current())); });
   set_function(0x1A, [this](Regs& r) { dta_ = {r.ds, r.dx}; });
   set_function(0x2F, [this](Regs& r) {

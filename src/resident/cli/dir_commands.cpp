@@ -4,10 +4,10 @@
 
 #include "resident/cli/cli.h"
 #include "resident/cli/commands.h"
-#include "resident/core/zembrin.h"
 #include "resident/display/messages.h"
 #include "resident/filing/catalogue.h"
 #include "resident/filing/names.h"
+#include "resident/zembrin.h"
 
 namespace resident {
 

@@ -4,10 +4,10 @@
 
 #include "resident/cli/cli.h"
 #include "resident/cli/commands.h"
-#include "resident/core/zembrin.h"
 #include "resident/display/messages.h"
 #include "resident/oscalls/osbyte.h"
 #include "resident/oscalls/r2_parser.h"
+#include "resident/zembrin.h"
 
 namespace resident {
 

@@ -1,7 +1,7 @@
 // HELP and CMDS: the table's syntax texts, as the user reads them.
 #include "resident/cli/commands.h"
-#include "resident/core/zembrin.h"
 #include "resident/display/messages.h"
+#include "resident/zembrin.h"
 
 namespace resident {
 

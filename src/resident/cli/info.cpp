@@ -3,12 +3,12 @@
 #include <string>
 
 #include "resident/cli/commands.h"
-#include "resident/core/zembrin.h"
 #include "resident/display/messages.h"
 #include "resident/filing/catalogue.h"
 #include "resident/filing/names.h"
 #include "resident/filing/open_files.h"
 #include "resident/filing/timeset/timeset.h"
+#include "resident/zembrin.h"
 
 namespace resident {
 

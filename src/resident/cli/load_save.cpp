@@ -4,9 +4,9 @@
 
 #include "resident/cli/cli.h"
 #include "resident/cli/commands.h"
-#include "resident/core/zembrin.h"
 #include "resident/display/messages.h"
 #include "resident/filing/filing_calls.h"
+#include "resident/zembrin.h"
 
 namespace resident {
 

@@ -3,8 +3,8 @@
 
 #include "resident/cli/cli.h"
 #include "resident/cli/commands.h"
-#include "resident/core/zembrin.h"
 #include "resident/display/messages.h"
+#include "resident/zembrin.h"
 
 namespace resident {
 

@@ -3,10 +3,9 @@
 
 #include "resident/cli/cli.h"
 #include "resident/cli/commands.h"
-#include "resident/core/zembrin.h"
 #include "resident/display/messages.h"
-#include "resident/tube/parameters.h"
 #include "resident/tube/registers.h"
+#include "resident/zembrin.h"
 
 namespace resident {
 
@@ -23,12 +22,6 @@ int reply(Zembrin& z, int result) {
 int r2_cli(Zembrin& z, const char* line) {
   line += std::strspn(line, " *\t");
   if (*line == '\0') return reply(z, 0);
-  // The request buffer holds 127 characters; a longer line is refused whole rather than
-  // cut, since a cut name could name another file.
-  if (std::strlen(line) >= kArgSize) {
-    output_error_string(z, "OSCLI: Command line too long.\n");
-    return reply(z, kStringTooLong);
-  }
   int result = 0;
   if (cli_builtin(z, line, result) == 0) return reply(z, result);
   const int rc = run_or_exec_command(z, line, 0);

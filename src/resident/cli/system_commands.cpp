@@ -4,10 +4,10 @@
 
 #include "resident/cli/cli.h"
 #include "resident/cli/commands.h"
-#include "resident/core/zembrin.h"
 #include "resident/display/bios_primitives.h"
 #include "resident/display/messages.h"
 #include "resident/display/vdu.h"
+#include "resident/zembrin.h"
 
 namespace resident {
 

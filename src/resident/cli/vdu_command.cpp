@@ -3,9 +3,9 @@
 
 #include "resident/cli/cli.h"
 #include "resident/cli/commands.h"
-#include "resident/core/zembrin.h"
 #include "resident/display/messages.h"
 #include "resident/display/vdu.h"
+#include "resident/zembrin.h"
 
 namespace resident {
 

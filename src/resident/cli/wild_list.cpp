@@ -2,9 +2,9 @@
 #include <string>
 
 #include "resident/cli/commands.h"
-#include "resident/core/zembrin.h"
 #include "resident/display/messages.h"
 #include "resident/filing/catalogue.h"
+#include "resident/zembrin.h"
 
 namespace resident {
 

@@ -7,15 +7,15 @@
 #include "resident/core/armint.h"
 #include "resident/core/card.h"
 #include "resident/core/connect.h"
-#include "resident/core/frame.h"
 #include "resident/core/keys.h"
-#include "resident/core/zembrin.h"
 #include "resident/display/queue.h"
 #include "resident/filing/open_files.h"
+#include "resident/frame.h"
 #include "resident/oscalls/keyboard.h"
 #include "resident/oscalls/r2_parser.h"
 #include "resident/tube/parameters.h"
 #include "resident/tube/registers.h"
+#include "resident/zembrin.h"
 
 namespace resident {
 

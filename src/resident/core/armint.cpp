@@ -2,15 +2,15 @@
 
 #include "resident/core/card.h"
 #include "resident/core/connect.h"
-#include "resident/core/frame.h"
 #include "resident/core/init.h"
 #include "resident/core/keys.h"
-#include "resident/core/zembrin.h"
 #include "resident/display/messages.h"
 #include "resident/display/queue.h"
+#include "resident/frame.h"
 #include "resident/tube/block_transfers.h"
 #include "resident/tube/errors.h"
 #include "resident/tube/registers.h"
+#include "resident/zembrin.h"
 
 namespace resident {
 
@@ -127,25 +127,25 @@ void armint_recv(Zembrin& z, Frame& f) {
 }
 
 constexpr ClientFunction kFunctions[client::kClientFunctions] = {
-    armint_zembrin,       // 0  ZEMBRIN
-    armint_world,         // 1  ARMWORLD
-    armint_type,          // 2  ARMTYPE
-    armint_reset,         // 3  ARMRESET
-    armint_keys,          // 4  ARMKEYS
-    armint_loadm,         // 5  ARMLOADM
-    armint_savem,         // 6  ARMSAVEM
-    armint_run,           // 7  ARMRUN
-    armint_serve,         // 8  ARMSERVE
-    armint_poll,          // 9  ARMPOLL
-    armint_exec,          // 10 ARMEXEC
-    armint_rdch,          // 11 ARMRDCH
-    armint_wrch,          // 12 ARMWRCH
-    armint_send,          // 13 ARMSEND
-    armint_recv,          // 14 ARMRECV
-    armint_busy,          // 15 ARMBUSY
-    armint_event,         // 16 ARMEVENT
-    armint_error,         // 17 ARMERROR
-    armint_port,          // 18 ARMPORT
+    armint_zembrin,  // 0  ZEMBRIN
+    armint_world,    // 1  ARMWORLD
+    armint_type,     // 2  ARMTYPE
+    armint_reset,    // 3  ARMRESET
+    armint_keys,     // 4  ARMKEYS
+    armint_loadm,    // 5  ARMLOADM
+    armint_savem,    // 6  ARMSAVEM
+    armint_run,      // 7  ARMRUN
+    armint_serve,    // 8  ARMSERVE
+    armint_poll,     // 9  ARMPOLL
+    armint_exec,     // 10 ARMEXEC
+    armint_rdch,     // 11 ARMRDCH
+    armint_wrch,     // 12 ARMWRCH
+    armint_send,     // 13 ARMSEND
+    armint_recv,     // 14 ARMRECV
+    armint_busy,     // 15 ARMBUSY
+    armint_event,    // 16 ARMEVENT
+    armint_error,    // 17 ARMERROR
+    armint_port,     // 18 ARMPORT
 };
 
 void monitor_call(Zembrin& z, const Frame& f) {

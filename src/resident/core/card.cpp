@@ -3,13 +3,13 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "resident/core/layout.h"
-#include "resident/core/zembrin.h"
 #include "resident/display/messages.h"
 #include "resident/display/timer_hook.h"
 #include "resident/filing/open_files.h"
+#include "resident/layout.h"
 #include "resident/oscalls/osbyte.h"
 #include "resident/tube/registers.h"
+#include "resident/zembrin.h"
 
 namespace resident {
 

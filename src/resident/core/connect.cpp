@@ -1,9 +1,7 @@
 #include "resident/core/connect.h"
 
 #include "resident/core/armint.h"
-#include "resident/core/frame.h"
 #include "resident/core/keys.h"
-#include "resident/core/zembrin.h"
 #include "resident/display/devices.h"
 #include "resident/display/messages.h"
 #include "resident/display/screens.h"
@@ -11,10 +9,12 @@
 #include "resident/display/vdu.h"
 #include "resident/filing/open_files.h"
 #include "resident/filing/timeset/timeset.h"
+#include "resident/frame.h"
 #include "resident/oscalls/keyboard.h"
 #include "resident/oscalls/r2_parser.h"
 #include "resident/tube/errors.h"
 #include "resident/tube/registers.h"
+#include "resident/zembrin.h"
 
 namespace resident {
 
@@ -24,6 +24,8 @@ constexpr uint16_t kStderr = 2;
 // Register-1 bytes shown per step before register 2 gets its turn.
 constexpr int kOutputPerStep = 82;
 constexpr size_t kKeyText = 256;
+// The status of a line under function 7 when the link failed before it ended.
+constexpr uint16_t kLineLinkFailed = 1;
 
 bool protocol_alive(const Zembrin& z) {
   return z.core.tubestate == kTubeIdle || z.core.tubestate == kTubeReadPending;
@@ -69,10 +71,21 @@ void connect(Zembrin& z, Frame& f, int function) {
   swap_out_arm_screen(z);
   free_ints(z);
   f.set(kFrameAx, kArmOk);
+  if (function == client::ARMRUN) f.set(kFrameBx, z.core.exit_status);
 }
 
 bool kb_empty(const Zembrin& z) {
   return z.devices.kb_que.q_data == 0;
+}
+
+// Up to a step's worth of the characters waiting on register 1, to the screen; how many.
+int show_output(Zembrin& z) {
+  int moved = 0;
+  while (moved < kOutputPerStep && reg_has_data(z, z.tube.reg1_status)) {
+    scr_putc(z, z.pc.inp(z.tube.reg1_data));
+    ++moved;
+  }
+  return moved;
 }
 
 }  // namespace
@@ -122,10 +135,20 @@ void connect_loop(Zembrin& z, int function, uint16_t seg, uint16_t off) {
       set_control_escape_enable(z, 0);
       put_keys(z, keys);
       c.exitonexit = 0;
+      c.exit_status = 0;
       do {
         c.exittodos = 0;
         connected_step(z);
+        // An exit that comes while the typed keys still wait ends an earlier line: the one
+        // typed here has not been read in full yet.
+        if (!kb_empty(z)) c.exitonexit = 0;
       } while (protocol_alive(z) && c.exitonexit == 0 && c.using_stdio == 0);
+      // The card put everything the program printed on register 1 before its exit request,
+      // and register 1 holds less than a step's worth: show it before leaving.
+      if (c.exitonexit != 0)
+        show_output(z);
+      else if (!protocol_alive(z))
+        c.exit_status = kLineLinkFailed;
       c.exitonexit = 0;
       break;
     case client::ARMKEYS:
@@ -143,12 +166,7 @@ void connect_loop(Zembrin& z, int function, uint16_t seg, uint16_t off) {
 
 void connected_step(Zembrin& z) {
   io_check(z);
-  int moved = 0;
-  while (moved < kOutputPerStep && reg_has_data(z, z.tube.reg1_status)) {
-    scr_putc(z, z.pc.inp(z.tube.reg1_data));
-    ++moved;
-  }
-  if (moved < kOutputPerStep) {
+  if (show_output(z) < kOutputPerStep) {
     int result = 0;
     serve_request(z, kServeMayWait, &result);
   }

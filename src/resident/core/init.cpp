@@ -1,10 +1,7 @@
 #include "resident/core/init.h"
 
 #include "resident/core/card.h"
-#include "resident/core/heap.h"
-#include "resident/core/layout.h"
 #include "resident/core/monitoring.h"
-#include "resident/core/zembrin.h"
 #include "resident/display/devices.h"
 #include "resident/display/messages.h"
 #include "resident/display/queue.h"
@@ -12,8 +9,11 @@
 #include "resident/display/timer_hook.h"
 #include "resident/filing/catalogue.h"
 #include "resident/filing/timeset/timeset.h"
+#include "resident/heap.h"
+#include "resident/layout.h"
 #include "resident/oscalls/keyboard.h"
 #include "resident/oscalls/r2_parser.h"
+#include "resident/zembrin.h"
 
 namespace resident {
 

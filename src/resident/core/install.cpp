@@ -2,10 +2,10 @@
 
 #include "client/client.h"
 #include "resident/core/armint.h"
-#include "resident/core/frame.h"
-#include "resident/core/layout.h"
-#include "resident/core/zembrin.h"
 #include "resident/display/messages.h"
+#include "resident/frame.h"
+#include "resident/layout.h"
+#include "resident/zembrin.h"
 
 namespace resident {
 

@@ -1,7 +1,7 @@
 #include "resident/core/keys.h"
 
-#include "resident/core/zembrin.h"
 #include "resident/display/queue.h"
+#include "resident/zembrin.h"
 
 namespace resident {
 

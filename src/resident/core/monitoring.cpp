@@ -1,6 +1,6 @@
 #include "resident/core/monitoring.h"
 
-#include "resident/core/zembrin.h"
+#include "resident/zembrin.h"
 
 namespace resident {
 

@@ -3,12 +3,12 @@
 #include <memory>
 
 #include "client/client.h"
-#include "resident/core/heap.h"
 #include "resident/core/install.h"
-#include "resident/core/layout.h"
 #include "resident/core/monitoring.h"
-#include "resident/core/zembrin.h"
 #include "resident/display/messages.h"
+#include "resident/heap.h"
+#include "resident/layout.h"
+#include "resident/zembrin.h"
 
 namespace resident {
 

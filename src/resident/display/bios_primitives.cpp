@@ -1,6 +1,6 @@
 #include "resident/display/bios_primitives.h"
 
-#include "resident/core/zembrin.h"
+#include "resident/zembrin.h"
 
 namespace resident {
 

@@ -2,10 +2,10 @@
 // cell in inverted colours. It wraps around inside the window and never scrolls it.
 #include <algorithm>
 
-#include "resident/core/zembrin.h"
 #include "resident/display/bios_primitives.h"
 #include "resident/display/vdu.h"
 #include "resident/display/vdu_screen.h"
+#include "resident/zembrin.h"
 
 namespace resident {
 

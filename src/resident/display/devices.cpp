@@ -2,10 +2,10 @@
 
 #include <array>
 
-#include "resident/core/layout.h"
-#include "resident/core/zembrin.h"
 #include "resident/display/bios_primitives.h"
+#include "resident/layout.h"
 #include "resident/oscalls/keyboard.h"
+#include "resident/zembrin.h"
 
 namespace resident {
 

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "resident/core/layout.h"
-#include "resident/core/zembrin.h"
 #include "resident/display/vdu.h"
 #include "resident/filing/open_files.h"
+#include "resident/layout.h"
+#include "resident/zembrin.h"
 
 namespace resident {
 

@@ -1,8 +1,8 @@
 #include "resident/display/queue.h"
 
-#include "resident/core/heap.h"
-#include "resident/core/zembrin.h"
 #include "resident/display/messages.h"
+#include "resident/heap.h"
+#include "resident/zembrin.h"
 
 namespace resident {
 

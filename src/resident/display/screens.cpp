@@ -2,11 +2,11 @@
 
 #include <vector>
 
-#include "resident/core/heap.h"
-#include "resident/core/zembrin.h"
 #include "resident/display/bios_primitives.h"
 #include "resident/display/messages.h"
 #include "resident/display/vdu.h"
+#include "resident/heap.h"
+#include "resident/zembrin.h"
 
 namespace resident {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <array>
 
-#include "resident/core/layout.h"
-#include "resident/core/zembrin.h"
 #include "resident/filing/timeset/timeset.h"
+#include "resident/layout.h"
 #include "resident/tube/registers.h"
+#include "resident/zembrin.h"
 
 namespace resident {
 

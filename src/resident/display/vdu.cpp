@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <string_view>
 
-#include "resident/core/zembrin.h"
 #include "resident/display/bios_primitives.h"
 #include "resident/display/devices.h"
 #include "resident/display/messages.h"
@@ -14,6 +13,7 @@
 #include "resident/display/vdu_tables.h"
 #include "resident/filing/open_files.h"
 #include "resident/oscalls/keyboard.h"
+#include "resident/zembrin.h"
 
 namespace resident {
 

@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
-#include "resident/core/zembrin.h"
 #include "resident/display/bios_primitives.h"
 #include "resident/display/vdu.h"
+#include "resident/zembrin.h"
 
 namespace resident {
 

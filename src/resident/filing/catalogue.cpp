@@ -1,9 +1,9 @@
 #include "resident/filing/catalogue.h"
 
-#include "resident/core/zembrin.h"
 #include "resident/filing/dosdir.h"
 #include "resident/filing/names.h"
 #include "resident/filing/open_files.h"
+#include "resident/zembrin.h"
 
 namespace resident {
 

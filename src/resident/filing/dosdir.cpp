@@ -1,8 +1,8 @@
 #include "resident/filing/dosdir.h"
 
-#include "resident/core/layout.h"
-#include "resident/core/zembrin.h"
 #include "resident/filing/dosfile.h"
+#include "resident/layout.h"
+#include "resident/zembrin.h"
 
 namespace resident {
 

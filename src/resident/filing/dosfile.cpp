@@ -1,7 +1,7 @@
 #include "resident/filing/dosfile.h"
 
-#include "resident/core/layout.h"
-#include "resident/core/zembrin.h"
+#include "resident/layout.h"
+#include "resident/zembrin.h"
 
 namespace resident {
 
@@ -51,9 +51,17 @@ bool dos_name_arg(Zembrin& z, std::string_view name, uint16_t buffer, uint16_t& 
 int dosfile_create(Zembrin& z, std::string_view name, uint16_t mode, uint16_t& handle) {
   if (!dos_name_call(z, 0x3C00, 0, name, handle)) return kCreateFailed;
   if (mode != 1) return 0;
-  // DOS hands back a read/write handle: a write-only file is opened afresh.
-  if (dosfile_close(z, handle) != 0) return kCreateCloseFailed;
-  if (!dos_name_call(z, 0x3D01, 0, name, handle)) return kCreateReopenFailed;
+  // DOS hands back a read/write handle: a write-only file is opened afresh, before the
+  // create handle goes, so that the new file replaces the old one only when it is closed.
+  const uint16_t created = handle;
+  if (!dos_name_call(z, 0x3D01, 0, name, handle)) {
+    dosfile_close(z, created);
+    return kCreateReopenFailed;
+  }
+  if (dosfile_close(z, created) != 0) {
+    dosfile_close(z, handle);
+    return kCreateCloseFailed;
+  }
   return 0;
 }
 

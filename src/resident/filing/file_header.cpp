@@ -2,10 +2,10 @@
 // then line feed and carriage return.
 #include <cstdio>
 
-#include "resident/core/layout.h"
-#include "resident/core/zembrin.h"
 #include "resident/filing/dosfile.h"
 #include "resident/filing/open_files.h"
+#include "resident/layout.h"
+#include "resident/zembrin.h"
 
 namespace resident {
 

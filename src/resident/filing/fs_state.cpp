@@ -1,8 +1,8 @@
 // The state dump of the FSSTATE command.
-#include "resident/core/zembrin.h"
 #include "resident/display/messages.h"
 #include "resident/filing/catalogue.h"
 #include "resident/filing/heap_text.h"
+#include "resident/zembrin.h"
 
 namespace resident {
 

@@ -1,8 +1,8 @@
 #include "resident/filing/heap_text.h"
 
-#include "resident/core/heap.h"
-#include "resident/core/zembrin.h"
 #include "resident/filing/names.h"
+#include "resident/heap.h"
+#include "resident/zembrin.h"
 
 namespace resident {
 

@@ -1,10 +1,10 @@
 // The library list and the search along it for a command file.
-#include "resident/core/zembrin.h"
 #include "resident/display/messages.h"
 #include "resident/filing/catalogue.h"
 #include "resident/filing/dosdir.h"
 #include "resident/filing/heap_text.h"
 #include "resident/filing/names.h"
+#include "resident/zembrin.h"
 
 namespace resident {
 

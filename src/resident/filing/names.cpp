@@ -3,7 +3,7 @@
 #include <cctype>
 #include <vector>
 
-#include "resident/core/zembrin.h"
+#include "resident/zembrin.h"
 
 namespace resident {
 

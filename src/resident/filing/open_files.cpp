@@ -3,13 +3,14 @@
 
 #include <cctype>
 
-#include "resident/core/layout.h"
-#include "resident/core/zembrin.h"
 #include "resident/display/messages.h"
+#include "resident/filing/dosdir.h"
 #include "resident/filing/dosfile.h"
 #include "resident/filing/heap_text.h"
 #include "resident/filing/names.h"
 #include "resident/filing/timeset/timeset.h"
+#include "resident/layout.h"
+#include "resident/zembrin.h"
 
 namespace resident {
 
@@ -155,14 +156,19 @@ int adfs_mk_trunc(Zembrin& z, std::string_view name, uint16_t mode, uint32_t loa
   std::string full;
   uint16_t h = 0, copy = 0, dos = 0;
   if (const int rc = claim(z, kMakeSteps, name, mode, full, h, copy); rc != 0) return rc;
+  // A header file that cannot take its header is deleted again, unless there was a file of
+  // the name before: that one stays.
+  const bool header = nature_has_header(extension_nature(full));
+  uint8_t atts = 0;
+  const bool existed = header && dosdir_get_atts(z, full, atts) == 0;
   if (dosfile_create(z, full, mode, dos) != 0) {
     heap_text_free(z, copy);
     return kMakeDos;
   }
   fill(z, h, copy, mode, dos);
-  if (nature_has_header(record(z, h).nature) && header_create(z, h, load, exec) != 0) {
+  if (header && header_create(z, h, load, exec) != 0) {
     adfs_close(z, h);
-    dosfile_delete(z, full);
+    if (!existed) dosfile_delete(z, full);
     return kMakeHeader;
   }
   handle = h;

@@ -1,9 +1,9 @@
 // OSARGS: a file's sequential pointer and extent, and flushing.
-#include "resident/core/zembrin.h"
 #include "resident/filing/catalogue.h"
 #include "resident/filing/filing_calls.h"
 #include "resident/filing/open_files.h"
 #include "resident/tube/parameters.h"
+#include "resident/zembrin.h"
 
 namespace resident {
 

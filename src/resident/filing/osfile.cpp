@@ -1,11 +1,11 @@
 // OSFILE: whole files saved, loaded, created and deleted, and their catalogue information.
-#include "resident/core/zembrin.h"
 #include "resident/filing/catalogue.h"
 #include "resident/filing/filing_calls.h"
 #include "resident/filing/open_files.h"
 #include "resident/tube/file_transfers.h"
 #include "resident/tube/parameters.h"
 #include "resident/tube/registers.h"
+#include "resident/zembrin.h"
 
 namespace resident {
 

@@ -1,9 +1,9 @@
 // OSFIND: open, create and close files by handle.
-#include "resident/core/zembrin.h"
 #include "resident/filing/filing_calls.h"
 #include "resident/filing/open_files.h"
 #include "resident/tube/parameters.h"
 #include "resident/tube/registers.h"
+#include "resident/zembrin.h"
 
 namespace resident {
 

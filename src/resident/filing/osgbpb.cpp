@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <string>
 
-#include "resident/core/zembrin.h"
 #include "resident/display/messages.h"
 #include "resident/filing/catalogue.h"
 #include "resident/filing/filing_calls.h"
@@ -13,6 +12,7 @@
 #include "resident/tube/framing.h"
 #include "resident/tube/parameters.h"
 #include "resident/tube/registers.h"
+#include "resident/zembrin.h"
 
 namespace resident {
 

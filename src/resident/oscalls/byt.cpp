@@ -2,13 +2,13 @@
 
 #include <iterator>
 
-#include "resident/core/zembrin.h"
 #include "resident/display/bios_primitives.h"
 #include "resident/display/devices.h"
 #include "resident/filing/open_files.h"
 #include "resident/oscalls/keyboard.h"
 #include "resident/oscalls/osbyte.h"
 #include "resident/oscalls/osbyte_call.h"
+#include "resident/zembrin.h"
 
 namespace resident {
 

@@ -1,10 +1,10 @@
 // Cursor editing: the arrows move a copy cursor over the screen and COPY types the character
 // under it, as on the BBC family.
 
-#include "resident/core/zembrin.h"
 #include "resident/display/bios_primitives.h"
 #include "resident/display/vdu.h"
 #include "resident/oscalls/keyboard.h"
+#include "resident/zembrin.h"
 
 namespace resident {
 

@@ -3,12 +3,12 @@
 
 #include <iterator>
 
-#include "resident/core/zembrin.h"
 #include "resident/display/devices.h"
 #include "resident/display/messages.h"
 #include "resident/filing/open_files.h"
 #include "resident/oscalls/keyboard.h"
 #include "resident/tube/registers.h"
+#include "resident/zembrin.h"
 
 namespace resident {
 

@@ -1,9 +1,9 @@
 // Reading one key: from the BIOS with its scan code and shift state, or from DOS standard
 // input when the coprocessor's screen is standard I/O.
 
-#include "resident/core/zembrin.h"
 #include "resident/display/bios_primitives.h"
 #include "resident/oscalls/keyboard.h"
+#include "resident/zembrin.h"
 
 namespace resident {
 

@@ -1,11 +1,11 @@
 // What a typed key does: the escape character raises the escape condition (or the escape
 // event, or is an ordinary key); Return ends cursor editing; every other key is queued.
 
-#include "resident/core/zembrin.h"
 #include "resident/display/vdu.h"
 #include "resident/oscalls/keyboard.h"
 #include "resident/oscalls/osbyte.h"
 #include "resident/tube/registers.h"
+#include "resident/zembrin.h"
 
 namespace resident {
 

@@ -3,8 +3,8 @@
 
 #include <iterator>
 
-#include "resident/core/zembrin.h"
 #include "resident/oscalls/keyboard.h"
+#include "resident/zembrin.h"
 
 namespace resident {
 

@@ -2,7 +2,7 @@
 
 #include <cstdarg>
 
-#include "resident/core/zembrin.h"
+#include "resident/zembrin.h"
 
 namespace resident {
 

@@ -2,13 +2,13 @@
 
 #include "resident/oscalls/osbyte.h"
 
-#include "resident/core/zembrin.h"
 #include "resident/display/messages.h"
 #include "resident/oscalls/monitor.h"
 #include "resident/oscalls/osbyte_call.h"
 #include "resident/tube/errors.h"
 #include "resident/tube/parameters.h"
 #include "resident/tube/registers.h"
+#include "resident/zembrin.h"
 
 namespace resident {
 

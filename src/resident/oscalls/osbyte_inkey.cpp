@@ -1,10 +1,10 @@
 // OSBYTE 129: a key within a time limit, counted in timer ticks of about 55 ms.
 
-#include "resident/core/zembrin.h"
 #include "resident/display/devices.h"
 #include "resident/display/timer_hook.h"
 #include "resident/oscalls/keyboard.h"
 #include "resident/oscalls/osbyte_call.h"
+#include "resident/zembrin.h"
 
 namespace resident {
 

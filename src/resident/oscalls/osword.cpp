@@ -6,14 +6,14 @@
 #include <algorithm>
 #include <iterator>
 
-#include "resident/core/layout.h"
-#include "resident/core/zembrin.h"
 #include "resident/display/messages.h"
 #include "resident/display/timer_hook.h"
 #include "resident/display/vdu.h"
+#include "resident/layout.h"
 #include "resident/oscalls/osword_call.h"
 #include "resident/tube/parameters.h"
 #include "resident/tube/registers.h"
+#include "resident/zembrin.h"
 
 namespace resident {
 

@@ -1,10 +1,11 @@
-// OSWORD 14: the PC's date and time as text or as numeric fields. The PC keeps local time
-// only, so the fields are that time as well.
+// OSWORD 14: the PC's date and time as text in local time, or as numeric fields in UTC.
+// The PC keeps local time only; the C library's time zone turns it into UTC.
 
 #include <cstdio>
+#include <ctime>
 
-#include "resident/core/zembrin.h"
 #include "resident/oscalls/osword.h"
+#include "resident/zembrin.h"
 
 namespace resident {
 
@@ -51,7 +52,23 @@ void clock_string(Zembrin& z, uint8_t* reply) {
 
 void clock_fields(Zembrin& z, uint8_t* reply) {
   const Now t = pc_now(z);
-  const int fields[] = {t.year - 1900, t.month, t.day, t.weekday + 1, t.hour, t.minute, t.second};
+  std::tm local{};
+  local.tm_year = t.year - 1900;
+  local.tm_mon = t.month - 1;
+  local.tm_mday = t.day;
+  local.tm_hour = t.hour;
+  local.tm_min = t.minute;
+  local.tm_sec = t.second;
+  local.tm_isdst = -1;
+  const std::time_t at = std::mktime(&local);
+  std::tm utc{};
+  if (at == static_cast<std::time_t>(-1) || gmtime_r(&at, &utc) == nullptr) {
+    // A time the library cannot place: the local fields, as the PC has them.
+    utc = local;
+    utc.tm_wday = t.weekday;
+  }
+  const int fields[] = {utc.tm_year, utc.tm_mon + 1, utc.tm_mday, utc.tm_wday + 1,
+                        utc.tm_hour, utc.tm_min,     utc.tm_sec};
   for (int k = 0; k < 7; ++k) put(reply, k, fields[k]);
 }
 

@@ -2,10 +2,10 @@
 // the BIOS itself (with DS:DX into `pc_scratch_block` for their buffers).
 
 #include "client/client.h"
-#include "resident/core/zembrin.h"
 #include "resident/display/messages.h"
 #include "resident/oscalls/monitor.h"
 #include "resident/oscalls/osword_call.h"
+#include "resident/zembrin.h"
 
 namespace resident {
 

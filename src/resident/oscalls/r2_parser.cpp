@@ -7,7 +7,7 @@
 #include <iterator>
 
 #include "resident/cli/cli.h"
-#include "resident/core/zembrin.h"
+#include "resident/display/messages.h"
 #include "resident/filing/filing_calls.h"
 #include "resident/filing/open_files.h"
 #include "resident/oscalls/keyboard.h"
@@ -17,6 +17,7 @@
 #include "resident/tube/errors.h"
 #include "resident/tube/parameters.h"
 #include "resident/tube/registers.h"
+#include "resident/zembrin.h"
 
 namespace resident {
 
@@ -56,6 +57,13 @@ int read_char(Zembrin& z) {
 int command_line(Zembrin& z) {
   char line[kCliLine];
   const int rc = rdstr_reg2(z, line, kCliLine);
+  // A line longer than the buffer has been read to its end and is refused whole, with its
+  // reply, rather than cut: a cut line could name another file.
+  if (rc == kStringTooLong) {
+    output_error_string(z, "OSCLI: Command line too long.\n");
+    const int sent = wr_reg2(z, 0x00);
+    return sent != 0 ? sent : kErrBadCommand;
+  }
   if (rc != 0) return rc;
   line[strcspn(line, "\r\n")] = '\0';
   r2_monitor(z, "r2_parser( CLINO ):\t(cli_string) = (%s)\n", line);
@@ -154,6 +162,29 @@ int read_line(Zembrin& z) {
 int program_exit(Zembrin& z) {
   r2_monitor(z, "r2_parser( EXITNO )\n");
   z.core.exitonexit = 1;
+  z.core.exit_status = 0;
+  return 0;
+}
+
+// The coprocessor's line or program ended with a status other than 0.
+int program_exit_status(Zembrin& z) {
+  const int status = rd_reg2(z);
+  if (status < 0) return status;
+  r2_monitor(z, "r2_parser( EXITRCNO ):\t(status) = (%d)\n", status);
+  z.core.exitonexit = 1;
+  z.core.exit_status = static_cast<uint16_t>(status);
+  return 0;
+}
+
+// How much memory the coprocessor has, for the transfers to check against before they start.
+int memory_top(Zembrin& z) {
+  uint8_t buf[4] = {};
+  const int rc = read_parms(z, buf, 4);
+  if (rc != 0) return rc;
+  uint32_t top = 0;
+  get_qbyte(buf, 0, -1, &top);
+  r2_monitor(z, "r2_parser( MEMTOPNO ):\t(top) = (0x%lx)\n", static_cast<unsigned long>(top));
+  z.core.arm_memory_top = top;
   return 0;
 }
 
@@ -170,10 +201,14 @@ struct Request {
 };
 
 constexpr Request kRequests[] = {
-    {RDCHNO, read_char},    {CLINO, command_line}, {SBYTENO, sbyte}, {BYTENO, byte},
-    {WORDNO, word_call},    {RDLNNO, read_line},   {ARGSNO, args},   {BGETNO, bget},
-    {BPUTNO, bput},         {FINDNO, find},        {FILENO, file},   {GBPBNO, gbpb},
-    {EXITNO, program_exit},
+    {RDCHNO, read_char},    {CLINO, command_line},
+    {SBYTENO, sbyte},       {BYTENO, byte},
+    {WORDNO, word_call},    {RDLNNO, read_line},
+    {ARGSNO, args},         {BGETNO, bget},
+    {BPUTNO, bput},         {FINDNO, find},
+    {FILENO, file},         {GBPBNO, gbpb},
+    {EXITNO, program_exit}, {EXITRCNO, program_exit_status},
+    {MEMTOPNO, memory_top},
 };
 
 }  // namespace

@@ -23,6 +23,10 @@ enum : int {
   FILENO = 0x14,
   GBPBNO = 0x16,
   EXITNO = 0x18,
+  // This system's own, after EXITNO: an exit with a status (one byte follows, 1 to 255), and
+  // the top of the coprocessor's memory (four bytes follow, most significant first).
+  EXITRCNO = 0x1A,
+  MEMTOPNO = 0x1C,
 };
 
 // Serves one request whose code has been read: 0 served, the pending result (a character

@@ -2,7 +2,6 @@
 
 #include <iterator>
 
-#include "resident/core/zembrin.h"
 #include "resident/display/devices.h"
 #include "resident/display/timer_hook.h"
 #include "resident/filing/catalogue.h"
@@ -12,6 +11,7 @@
 #include "resident/oscalls/osbyte_call.h"
 #include "resident/tube/errors.h"
 #include "resident/tube/registers.h"
+#include "resident/zembrin.h"
 
 namespace resident {
 

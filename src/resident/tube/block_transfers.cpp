@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "resident/core/zembrin.h"
 #include "resident/tube/framing.h"
 #include "resident/tube/parameters.h"
 #include "resident/tube/registers.h"
+#include "resident/zembrin.h"
 
 namespace resident {
 

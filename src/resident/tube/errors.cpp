@@ -3,10 +3,10 @@
 
 #include "resident/tube/errors.h"
 
-#include "resident/core/zembrin.h"
 #include "resident/display/messages.h"
 #include "resident/tube/parameters.h"
 #include "resident/tube/registers.h"
+#include "resident/zembrin.h"
 
 namespace resident {
 

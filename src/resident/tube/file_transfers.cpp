@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "resident/core/heap.h"
-#include "resident/core/zembrin.h"
 #include "resident/display/messages.h"
 #include "resident/filing/open_files.h"
+#include "resident/heap.h"
 #include "resident/tube/framing.h"
 #include "resident/tube/registers.h"
+#include "resident/zembrin.h"
 
 namespace resident {
 

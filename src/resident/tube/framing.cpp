@@ -1,8 +1,8 @@
 #include "resident/tube/framing.h"
 
-#include "resident/core/zembrin.h"
 #include "resident/tube/parameters.h"
 #include "resident/tube/registers.h"
+#include "resident/zembrin.h"
 
 namespace resident {
 

@@ -1,6 +1,6 @@
 #include "resident/tube/registers.h"
 
-#include "resident/core/zembrin.h"
+#include "resident/zembrin.h"
 
 namespace resident {
 

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "card/cpu/disassemble.h"
 #include "program_host.h"
 
 namespace card::cpu::test {
@@ -20,8 +21,10 @@ TEST(Program, SelfTestMatchesTheHostBuild) {
   ProgramHost host(arm, "SELFTEST");
   ASSERT_TRUE(host.load(COPRO_SELFTEST_BINARY, COPRO_SELFTEST_LOAD));
   const ProgramHost::Outcome o = host.run(500'000'000);
+  uint32_t word = 0;
+  arm.read32(arm.reg(15), word);
   EXPECT_TRUE(o.exited) << "stopped with " << static_cast<int>(o.last.reason) << " at " << std::hex
-                        << arm.reg(15);
+                        << arm.reg(15) << ": " << disassemble(word, arm.reg(15));
   EXPECT_EQ(o.return_code, 0u);
   EXPECT_EQ(o.output, expected.str());
 }

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "card/cpu/arm.h"
+#include "card/cpu/disassemble.h"
 
 namespace card::cpu::test {
 namespace {
@@ -274,10 +275,14 @@ class Unicorn {
   uc_engine* uc_ = nullptr;
 };
 
+// The stream as it would be listed at kCode, one instruction a line.
 std::string listing(const std::vector<uint32_t>& code) {
   std::ostringstream s;
   s << std::hex;
-  for (uint32_t w : code) s << w << ' ';
+  for (size_t i = 0; i < code.size(); ++i) {
+    const uint32_t at = kCode + 4 * static_cast<uint32_t>(i);
+    s << "\n  " << at << ":\t" << code[i] << "\t" << disassemble(code[i], at);
+  }
   return s.str();
 }
 
@@ -305,8 +310,9 @@ void compare_streams(uint32_t seed, int streams, int length,
     while (n < code.size() &&
            run_ours(start, prefix(code, n)) == unicorn.run(start, prefix(code, n)))
       ++n;
-    SCOPED_TRACE(testing::Message() << "stream " << listing(code) << "\nfirst differs after "
-                                    << std::hex << code[n - 1]);
+    const uint32_t last = kCode + 4 * static_cast<uint32_t>(n - 1);
+    SCOPED_TRACE(testing::Message() << "stream" << listing(code) << "\nfirst differs after "
+                                    << disassemble(code[n - 1], last));
     for (int r = 0; r < 15; ++r) EXPECT_EQ(ours.r[r], reference.r[r]) << "r" << r;
     EXPECT_EQ(ours.cpsr, reference.cpsr);
     for (int b = 0; b < 4; ++b) {

@@ -96,6 +96,7 @@ TEST_F(CardErrorHandler, AHandlerOrBufferOutsideMemoryLeavesTheErrorToTheSupervi
     host.output.clear();
     run({mov(0, 6), mov(1, handler), mov(2, kR0), mov(3, buffer), swi(kChangeEnvironment),
          mov(0, 0), kUndefined});
+    expect_exit(1);
     ASSERT_EQ(host.next_request(), 0x00) << host.output;
     EXPECT_NE(host.output.find("Undefined instruction at &00008018\n\r*"), std::string::npos)
         << host.output;
@@ -110,6 +111,7 @@ TEST_F(CardErrorHandler, OtherHandlersAreRefusedAndEachProgramStartsWithTheDefau
   EXPECT_EQ(peek(card.cpu().reg(0), 4), (std::vector<uint8_t>{0xE7, 0x01, 0, 0}));
 
   run({mov(0, 0), kUndefined});  // the next program: its fault is shown at the prompt
+  expect_exit(1);
   ASSERT_EQ(host.next_request(), 0x00) << host.output;
   EXPECT_NE(host.output.find("Undefined instruction at &00008004\n\r*"), std::string::npos)
       << host.output;

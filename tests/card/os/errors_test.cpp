@@ -13,8 +13,10 @@ constexpr uint32_t kX = 0x20000;
 
 class CardErrors : public CardOs {
  protected:
-  // After an error reached the default handler: its text, a new line, the prompt, OSRDCH.
+  // After an error reached the default handler: its text, a new line, the line's end with
+  // an error status, the prompt, OSRDCH.
   void expect_reported(const std::string& text) {
+    expect_exit(1);
     ASSERT_EQ(host.next_request(), 0x00) << host.output;
     EXPECT_NE(host.output.find(text + "\n\r*"), std::string::npos) << host.output;
   }
@@ -146,11 +148,15 @@ TEST_F(CardErrors, GenerateErrorAndExitWithAnErrorReachTheSupervisor) {
   reply({0x00});
   expect_request({0x08, 0x01, 0x00, 0x05});
   reply({0, 0, 0, 0, 0});
+  expect_exit();
   host.output.clear();
+  // The error is shown before the exit request, which carries the return code given with it.
   card.cpu().write32(kName + 0x100, 0x58454241u);  // "ABEX"
-  run({mov(0, kName), mov(2, kName + 0x100), ldr(1, 2), swi(0x11)});
-  ASSERT_EQ(host.next_request(), 0x18);
-  expect_reported("Oops");
+  run({mov(0, kName), mov(2, kName + 0x100), ldr(1, 2), mov(2, 7), swi(0x11)});
+  ASSERT_EQ(host.next_request(), 0x1A);
+  EXPECT_TRUE(host.output.ends_with("Oops\n\r")) << host.output;
+  EXPECT_EQ(host.read(2), 7);
+  ASSERT_EQ(host.next_request(), 0x00);
 }
 
 TEST_F(CardErrors, EscapeAtThePromptIsAcknowledged) {
@@ -159,6 +165,7 @@ TEST_F(CardErrors, EscapeAtThePromptIsAcknowledged) {
   expect_request({0x04, 0x00, 0x7E});  // OSBYTE 126
   host.escape(false);
   reply({0xFF});
+  expect_exit(1);  // the line being typed has ended, with the escape
   ASSERT_EQ(host.next_request(), 0x00);
   EXPECT_NE(host.output.find("Escape\n\r*"), std::string::npos);
 }

@@ -1,6 +1,6 @@
 // The card runs in lockstep with the PC but only looks again when the PC has given it a reason:
 // whatever the PC does on the ports must reach a card that waits, and nothing may be lost or
-// reordered while it waits.
+// reordered while it waits. All of it holds with the card's shortcuts on and off.
 #include "card/os/os_fixture.h"
 
 namespace card::test {
@@ -9,8 +9,12 @@ namespace {
 constexpr uint32_t kText = 0xA000;
 constexpr uint32_t kBlock = 0x20000;
 
-class CardLockstep : public CardOs {
+class CardLockstep : public CardOs, public ::testing::WithParamInterface<bool> {
  protected:
+  void SetUp() override {
+    card.os().set_shortcuts(GetParam());
+    CardOs::SetUp();
+  }
   // A program that prints the text at kText with OS_Write0, then 'Z', then exits.
   void print_text(const std::string& text) {
     poke(kText, text);
@@ -24,7 +28,7 @@ std::string long_text() {
   return t;
 }
 
-TEST_F(CardLockstep, TextLongerThanRegister1ArrivesWholeWithTheRegisterNeverRunningDry) {
+TEST_P(CardLockstep, TextLongerThanRegister1ArrivesWholeWithTheRegisterNeverRunningDry) {
   const std::string text = long_text();
   print_text(text);
   std::string got;
@@ -41,10 +45,11 @@ TEST_F(CardLockstep, TextLongerThanRegister1ArrivesWholeWithTheRegisterNeverRunn
 }
 
 // A card waiting for room to print must still see the PC raise an error on register 4.
-TEST_F(CardLockstep, AnErrorReachesACardWaitingForRoomInRegister1) {
+TEST_P(CardLockstep, AnErrorReachesACardWaitingForRoomInRegister1) {
   print_text(long_text());
   for (int i = 0; i < 3; ++i) ASSERT_GE(host.read(1), 0);
   host.error(0x11, "Escape");
+  expect_exit(1);
   ASSERT_EQ(host.next_request(), 0x00) << host.output;
   EXPECT_NE(host.output.find("Escape\n\r*"), std::string::npos) << host.output;
   EXPECT_EQ(host.output.find('Z'), std::string::npos);  // the program did not go on
@@ -52,7 +57,7 @@ TEST_F(CardLockstep, AnErrorReachesACardWaitingForRoomInRegister1) {
 
 // The NMI that paces a block fires on the PC's access itself: each byte the PC writes is in
 // memory at once, and each byte it reads is followed at once by the next.
-TEST_F(CardLockstep, EachBlockByteMovesOnThePcsOwnAccess) {
+TEST_P(CardLockstep, EachBlockByteMovesOnThePcsOwnAccess) {
   std::vector<uint8_t> data(300);
   for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i * 7 + 3);
   command("LOAD", [&] {
@@ -78,8 +83,12 @@ TEST_F(CardLockstep, EachBlockByteMovesOnThePcsOwnAccess) {
     host.write(4, 0);
     reply({0x00});
   });
+  expect_exit();  // the star command's line has ended
   ASSERT_EQ(host.next_request(), 0x00);
 }
+
+INSTANTIATE_TEST_SUITE_P(Shortcuts, CardLockstep, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "On" : "Off"; });
 
 }  // namespace
 }  // namespace card::test

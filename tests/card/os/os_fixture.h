@@ -33,6 +33,14 @@ class CardOs : public ::testing::Test {
     EXPECT_EQ(got, bytes);
   }
   void reply(const std::vector<uint8_t>& bytes) { host.write(2, bytes); }
+  // The word to the PC that a line or a program has ended: EXITNO when it succeeded, else
+  // EXITRCNO with the status.
+  void expect_exit(uint8_t status = 0) {
+    if (status == 0)
+      expect_request({0x18});
+    else
+      expect_request({0x1A, status});
+  }
 
   // Keys typed at an OSRDCH prompt.
   void type(const std::string& keys) {

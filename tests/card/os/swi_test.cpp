@@ -139,6 +139,32 @@ TEST_F(SwiEncoding, EachRequestCarriesExactlyTheBytesThePcReads) {
   }
 }
 
+// OS_Exit ends the line for the PC: EXITNO, or with "ABEX" and a return code other than 0
+// that code (at most 255) on a request of its own.
+TEST_F(SwiEncoding, ExitTellsThePcTheReturnCodeGivenWithAbex) {
+  constexpr uint32_t kAbex = 0x58454241u;
+  struct Case {
+    uint32_t r1, r2;
+    std::vector<int> request;
+  };
+  const Case cases[] = {
+      {kAbex, 0, {0x18}},
+      {kAbex, 3, {0x1A, 3}},
+      {kAbex, 300, {0x1A, 0xFF}},
+      {0, 5, {0x18}},
+      {kAbex, 0xFFFFFFFFu, {0x1A, 0xFF}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.r2);
+    boot();
+    card.cpu().write32(kData, c.r1);
+    card.cpu().write32(kData + 4, c.r2);
+    run({mov(7, kData), ldr(1, 7), ldr(2, 7, 4), mov(0, 0), swi(0x11)});
+    expect_request(c.request);
+    ASSERT_EQ(host.next_request(), 0x00);  // the prompt again
+  }
+}
+
 TEST_F(SwiEncoding, OswordRepliesLandInTheBlockTopByteFirst) {
   boot();
   run({mov(0, 1), mov(1, kData), swi(0x07), mov(0, 0x80), mov(1, kBlock), swi(0x07), swi(0x11)});

@@ -100,6 +100,8 @@ TEST_F(WireTraceTest, RequestsOfEveryShape) {
   pc(2, {0});
   copro(2, {0x0C, 1, 0, 0, 0, 9, 2});
   pc(2, {2, 0, 0, 1, 0});
+  copro(2, {0x1A, 3});
+  copro(2, {0x1C, 0x00, 0x40, 0x00, 0x00});
   copro(2, {0x19});
   std::vector<std::string> tails;
   for (const std::string& l : lines) tails.push_back(l.substr(14));
@@ -112,6 +114,8 @@ TEST_F(WireTraceTest, RequestsOfEveryShape) {
                        "r2 reply FINDNO 00\n",
                        "r2 request ARGSNO A=02 handle=1 arg=00000009\n",
                        "r2 reply ARGSNO A=02 arg=00000100\n",
+                       "r2 request EXITRCNO status=3\n",
+                       "r2 request MEMTOPNO top=00400000\n",
                        "r2 request 19 unknown\n",
                    }));
 }

@@ -108,6 +108,23 @@ TEST_F(MachineTest, PortsDispatchByRangeAndUnmappedReadFF) {
   EXPECT_EQ(m.in(0x300), 0xFF);
 }
 
+TEST_F(MachineTest, PortMappingUnmapsWhenItEnds) {
+  Latch dev, other;
+  {
+    PortMapping outer;
+    {
+      PortMapping inner(m.ports(), 0x300, 8, dev);
+      ASSERT_TRUE(inner.mapped());
+      // A range already taken is refused, and ending the refused mapping leaves the first.
+      EXPECT_FALSE(PortMapping(m.ports(), 0x304, 8, other).mapped());
+      m.out(0x301, 0x42);
+      outer = std::move(inner);
+    }
+    EXPECT_EQ(m.in(0x300), 0x42);  // moved out of the inner scope, still mapped
+  }
+  EXPECT_EQ(m.in(0x300), 0xFF);
+}
+
 TEST_F(MachineTest, UnknownInterruptLeavesRegistersUnchanged) {
   Regs r;
   r.ax = 0x1111;

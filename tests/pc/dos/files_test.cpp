@@ -57,7 +57,6 @@ TEST_F(FilesTest, SeekWrapsAtThirtyTwoBitsAndWritesPastTheEndFillWithZeros) {
   const uint16_t h = create("GAP");
   seek(h, 0, 4);
   write(h, "x");
-  EXPECT_EQ(read_file(root / "GAP"), std::string("\0\0\0\0x", 5));
   const Regs back = seek(h, 1, -2);
   EXPECT_EQ(back.ax, 3);
   // Below the start is not an error for the seek itself; reads and writes then fail.
@@ -69,6 +68,7 @@ TEST_F(FilesTest, SeekWrapsAtThirtyTwoBitsAndWritesPastTheEndFillWithZeros) {
   EXPECT_EQ(error(seek(h, 3, 0)), 1);
   EXPECT_EQ(error(seek(99, 0, 0)), 6);
   close(h);
+  EXPECT_EQ(read_file(root / "GAP"), std::string("\0\0\0\0x", 5));
 }
 
 TEST_F(FilesTest, WriteOfNothingSetsTheLengthAtThePosition) {

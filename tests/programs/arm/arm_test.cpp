@@ -31,6 +31,7 @@ struct ArmTest : ::testing::Test {
   ArmTest() {
     pc.machine().attach({kStub, 0}, [this](pc::Regs& r) {
       calls.push_back({r.ax, pc.machine().mem().read_string(r.ds, r.dx, 300)});
+      if (r.ax == client::ARMRUN) r.bx = line_status;
       r.ax = r.ax == fail_fn ? 0x21 : 0;
     });
     pc.machine().set_vector(client::kArmInt, {kStub, 0});
@@ -42,6 +43,7 @@ struct ArmTest : ::testing::Test {
   pc::Pc pc{std::make_unique<pc::VirtualClock>(), std::unique_ptr<pc::Console>(console)};
   std::vector<Call> calls;
   uint16_t fail_fn = 0xFFFF;
+  uint16_t line_status = 0;  // what function 7 reports for the line, in BX
 };
 
 TEST_F(ArmTest, OptionsBecomeClientCalls) {
@@ -77,6 +79,25 @@ TEST_F(ArmTest, AFailedInitialisationOrResetStopsTheCalls) {
   fail_fn = 3;
   run(" -i -r");
   EXPECT_EQ(calls, (std::vector<Call>{{0, ""}, {3, ""}}));
+}
+
+// A script reads ARM's exit status: for -x the line's own, else whether the calls succeeded.
+TEST_F(ArmTest, TheExitStatusTellsFailureFromSuccess) {
+  struct Case {
+    const char* tail;
+    uint16_t fail_fn, line_status;
+    int status;
+  };
+  const Case cases[] = {
+      {" -x prog", 0xFFFF, 0, 0}, {" -x prog", 0xFFFF, 1, 1}, {" -x prog", 0xFFFF, 42, 42},
+      {" -x prog", 7, 0, 1},      {" -i -x prog", 0, 0, 1},   {" -r", 3, 0, 1},
+      {" cat", 0xFFFF, 5, 0},     {" cat", 2, 0, 1},          {" -q", 0xFFFF, 0, 1},
+  };
+  for (const Case& c : cases) {
+    fail_fn = c.fail_fn;
+    line_status = c.line_status;
+    EXPECT_EQ(run(c.tail), c.status) << c.tail << " " << c.fail_fn << " " << c.line_status;
+  }
 }
 
 TEST_F(ArmTest, UsageAndUnknownOptions) {

@@ -5,21 +5,20 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "arm/arm.h"
-#include "card/card.h"
 #include "demos/demos.h"
 #include "pc/console/keys.h"
 #include "pc/console/plain_console.h"
-#include "pc/dos/default_drive.h"
-#include "pc/dos/host_drive.h"
-#include "pc/pc.h"
 #include "programs/support/pc_fixture.h"
 #include "resident/core/zembrin_main.h"
+#include "system/system.h"
 
 namespace programs::testing {
 
@@ -54,30 +53,64 @@ class TypistConsole : public pc::PlainConsole {
   size_t written_ = 0;
 };
 
+// The card's eight ports as the PC reaches them, each access counted by port and direction.
+class CountedPorts : public pc::PortDevice {
+ public:
+  explicit CountedPorts(pc::PortDevice& card) : card_(card) {}
+  uint8_t in(uint16_t port) override {
+    ++reads[port & 7];
+    return card_.in(port);
+  }
+  void out(uint16_t port, uint8_t value) override {
+    ++writes[port & 7];
+    card_.out(port, value);
+  }
+  std::array<uint64_t, 8> reads{}, writes{};
+
+ private:
+  pc::PortDevice& card_;
+};
+
 class CardPcFixture : public ::testing::Test {
  protected:
   CardPcFixture() {
     std::string t = (std::filesystem::temp_directory_path() / "vantrel-programs-XXXXXX").string();
     dir_ = mkdtemp(t.data());
-    EXPECT_TRUE(pc::prepare_default_drive(dir_ / "C", COPRO_LIBRARY_DIR));
     out_ = open_memstream(&out_bytes_, &out_size_);
     err_ = std::fopen("/dev/null", "w");
+    vantrel::Config config;
     auto console = std::make_unique<TypistConsole>(out_, err_);
     console_ = console.get();
+    config.console = std::move(console);
     auto clock = std::make_unique<pc::VirtualClock>(pc::VirtualClock{}.start_local(), 1000);
     clock_ = clock.get();
-    pc_ = std::make_unique<pc::Pc>(std::move(clock), std::move(console));
-    pc_->dos().drives().mount(2, std::make_unique<pc::HostDrive>((dir_ / "C").string()));
-    card_.attach_to(pc_->machine());
-    pc_->machine().ports().map(card::Card::kDefaultBase, 8, &card_);
+    config.clock = std::move(clock);
+    config.drives.push_back({2, (dir_ / "C").string(), COPRO_LIBRARY_DIR});
+    config.card = vantrel::CardConfig{};
+    system_ = std::make_unique<vantrel::System>(std::move(config));
+    EXPECT_EQ(system_->error(), "");
+    // The card's ports through the counter, in the place the system gave the card.
+    ports_ = std::make_unique<CountedPorts>(card());
+    pc::Ports& bus = machine().ports();
+    bus.unmap(&card());
+    counted_ = pc::PortMapping(bus, vantrel::CardConfig{}.base, 8, *ports_);
   }
   ~CardPcFixture() override {
-    pc_.reset();
+    counted_.unmap();
+    system_.reset();
     std::fclose(out_);
     std::fclose(err_);
     std::free(out_bytes_);
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
+  }
+
+  // A file in C:\, as a user would leave it there.
+  void put_file(const std::string& name, const std::vector<uint8_t>& bytes) {
+    std::FILE* f = std::fopen((dir_ / "C" / name).c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
   }
 
   // Keys for the programs to come, typed in order as they look for them.
@@ -90,7 +123,7 @@ class CardPcFixture : public ::testing::Test {
     const size_t from = out_size_;
     int status = -1;
     try {
-      status = pc_->run(spec, tail);
+      status = system_->pc().run(spec, tail);
     } catch (const pc::PowerOff&) {
     }
     std::fflush(out_);
@@ -99,6 +132,10 @@ class CardPcFixture : public ::testing::Test {
 
   // How far the virtual clock moves at every safe point (a port access, a BIOS or DOS call).
   void set_clock_step(uint64_t ns) { clock_->set_step(ns); }
+
+  pc::Machine& machine() { return system_->machine(); }
+  card::Card& card() { return *system_->card(); }
+  const CountedPorts& ports() const { return *ports_; }
 
   // The resident loaded, as the user would with ZEMBRIN.
   void load_zembrin() { ASSERT_EQ(run(resident::zembrin_program()).status, 0); }
@@ -109,10 +146,11 @@ class CardPcFixture : public ::testing::Test {
   size_t out_size_ = 0;
   std::FILE* out_ = nullptr;
   std::FILE* err_ = nullptr;
-  card::Card card_;
   TypistConsole* console_ = nullptr;
   pc::VirtualClock* clock_ = nullptr;
-  std::unique_ptr<pc::Pc> pc_;
+  std::unique_ptr<vantrel::System> system_;
+  std::unique_ptr<CountedPorts> ports_;
+  pc::PortMapping counted_;
 };
 
 }  // namespace programs::testing

@@ -15,9 +15,6 @@ namespace resident::testing {
 
 class CliFixture : public FilingFixture {
  protected:
-  CliFixture() { pc.machine().ports().map(kDefaultPortBase, 8, &peer); }
-  ~CliFixture() override { pc.machine().ports().unmap(&peer); }
-
   void SetUp() override {
     FilingFixture::SetUp();
     scr_init(z);
@@ -33,6 +30,7 @@ class CliFixture : public FilingFixture {
   }
 
   card::scripted::Peer peer;
+  pc::PortMapping plugged{pc.machine().ports(), kDefaultPortBase, 8, peer};
 };
 
 }  // namespace resident::testing

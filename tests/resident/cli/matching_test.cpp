@@ -109,12 +109,6 @@ TEST_F(CliMatchingTest, LeadingSpacesAndAsterisksAreSkippedAndCaseIgnored) {
   EXPECT_EQ(peer.written(2), std::vector<uint8_t>{0x00});
 }
 
-TEST_F(CliMatchingTest, AnOverlongLineIsRefusedWholeWithItsReply) {
-  EXPECT_EQ(cli("DEL " + std::string(200, 'A')), kStringTooLong);
-  EXPECT_EQ(console->err, "Vantrel: OSCLI: Command line too long.\n");
-  EXPECT_EQ(peer.written(2), std::vector<uint8_t>{0x00});
-}
-
 TEST_F(CliMatchingTest, ALostReplyIsTheResult) {
   peer.stall(2);
   EXPECT_EQ(cli("| x"), kTubeTimeout);

@@ -1,7 +1,7 @@
 #include "resident/core/armint.h"
 
 #include "resident/core/armint_fixture.h"
-#include "resident/core/layout.h"
+#include "resident/layout.h"
 #include "resident/tube/errors.h"
 
 namespace resident {

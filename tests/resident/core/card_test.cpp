@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "card/card.h"
+#include "card/plug.h"
 #include "resident/core/armint.h"
 #include "resident/core/armint_fixture.h"
 #include "resident/tube/registers.h"
@@ -42,7 +43,7 @@ TEST_F(CardTest, WithoutACardTheFirstPatternEndsTheTest) {
 
 TEST_F(CardTest, ArmregDatChoosesTheBase) {
   card::scripted::Peer other;
-  pc.machine().ports().map(0x3A0, 8, &other);
+  const pc::PortMapping plugged(pc.machine().ports(), 0x3A0, 8, other);
   struct Case {
     std::string bytes;
     int present;
@@ -73,7 +74,6 @@ TEST_F(CardTest, ArmregDatChoosesTheBase) {
   set_base_address(z, 0x3A0);
   EXPECT_EQ(check_presence(z), 1);  // no file: the default base
   EXPECT_EQ(z.tube.reg1_status, 0x300);
-  pc.machine().ports().unmap(&other);
 }
 
 TEST_F(CardTest, ResetPulsesThenWaitsTwelveThousandReadsForTheFirstOutput) {
@@ -107,12 +107,11 @@ TEST_F(CardTest, LeftoversAreDrainedBeforeTheCoprocessorStarts) {
 
 struct RealCardTest : testing::ArmintFixture {
   RealCardTest() {
-    pc.machine().ports().unmap(&tap);
-    card.attach_to(pc.machine());
-    pc.machine().ports().map(card::Card::kDefaultBase, 8, &card);
+    plugged.unmap();
+    card_plugged = card::plug(card, pc.machine(), card::Card::kDefaultBase);
   }
-  ~RealCardTest() override { pc.machine().ports().unmap(&card); }
   card::Card card;
+  pc::PortMapping card_plugged;
 };
 
 TEST_F(RealCardTest, TheNoisyResetShowsTheBannerAndTheSilentOneDoesNot) {

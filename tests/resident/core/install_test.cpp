@@ -1,7 +1,7 @@
 #include "resident/core/install.h"
 
 #include "pc/dos/dos.h"
-#include "resident/core/layout.h"
+#include "resident/layout.h"
 #include "resident/support/resident_fixture.h"
 
 namespace resident {

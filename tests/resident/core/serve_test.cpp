@@ -108,11 +108,45 @@ TEST_F(ServeTest, KeysAreTypedInAndTheCallEndsOnceTheyHaveBeenRead) {
   EXPECT_EQ(z.oscalls.control_escape_enable, 0);
 }
 
-TEST_F(ServeTest, ARunEndsWhenTheProgramExits) {
-  peer.send(2, {EXITNO});
-  EXPECT_EQ(call_text(client::ARMRUN, "prog\n").ax, kArmOk);
-  EXPECT_EQ(z.core.exitonexit, 0);
-  EXPECT_EQ(kb_contents(), "prog\n");
+// The coprocessor reads the typed line, then ends it with an exit request; an exit that came
+// before the line had been read ended an earlier one and is passed over.
+TEST_F(ServeTest, ARunEndsAtTheFirstExitAfterItsLineWasReadWithTheStatusInBx) {
+  struct Case {
+    const char* what;
+    V before;
+    V exit;
+    uint16_t status;
+  };
+  const Case cases[] = {
+      {"a plain exit", {}, {EXITNO}, 0},
+      {"an exit with a status", {}, {EXITRCNO, 5}, 5},
+      {"an earlier line's exit first", {EXITNO}, {EXITRCNO, 1}, 1},
+  };
+  const Case* now = nullptr;
+  bool exited = false;
+  peer.on_write(2, [&](uint8_t) {
+    if (peer.written(2).size() % 2 != 0) return;
+    if (z.devices.kb_que.q_data) {
+      peer.send(2, {RDCHNO});
+    } else if (!exited) {
+      exited = true;
+      peer.send(2, now->exit);
+    }
+  });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    now = &c;
+    exited = false;
+    peer.clear_log();
+    peer.send(2, c.before);
+    peer.send(2, {RDCHNO});
+    const pc::Regs r = call_text(client::ARMRUN, "go\n");
+    EXPECT_EQ(r.ax, kArmOk);
+    EXPECT_EQ(r.bx, c.status);
+    EXPECT_EQ(peer.written(2), (V{0, 'g', 0, 'o', 0, '\n'}));
+    EXPECT_EQ(z.core.exitonexit, 0);
+    EXPECT_EQ(peer.pending(2), 0u);
+  }
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "card/card.h"
+#include "card/plug.h"
 #include "client/client.h"
 #include "resident/core/zembrin_main.h"
 #include "resident/filing/filing_fixture.h"
@@ -10,14 +11,12 @@ namespace {
 struct ZembrinTest : testing::ResidentFixture {
   ZembrinTest() {
     pc.dos().drives().mount(2, std::make_unique<pc::HostDrive>(c_drive.path().string()));
-    card.attach_to(pc.machine());
-    pc.machine().ports().map(card::Card::kDefaultBase, 8, &card);
   }
-  ~ZembrinTest() override { pc.machine().ports().unmap(&card); }
   int run() { return pc.run(zembrin_program(), ""); }
 
   testing::TempFolder c_drive;
   card::Card card;
+  pc::PortMapping plugged = card::plug(card, pc.machine(), card::Card::kDefaultBase);
 };
 
 TEST_F(ZembrinTest, StartsTheCardAndStaysResident) {
@@ -44,7 +43,7 @@ TEST_F(ZembrinTest, StartsTheCardAndStaysResident) {
 }
 
 TEST_F(ZembrinTest, WithoutACardItLeavesNothingBehind) {
-  pc.machine().ports().unmap(&card);
+  plugged.unmap();
   const pc::FarPtr before = pc.machine().vector(client::kArmInt);
   EXPECT_EQ(run(), 255);
   EXPECT_EQ(console->err,

@@ -9,8 +9,8 @@
 
 #include "display_fixture.h"
 #include "pc/bios/bda.h"
-#include "resident/core/zembrin.h"
 #include "resident/filing/filing_fixture.h"
+#include "resident/zembrin.h"
 
 namespace resident {
 namespace {

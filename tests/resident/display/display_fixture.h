@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "resident/core/heap.h"
 #include "resident/display/queue.h"
+#include "resident/heap.h"
 #include "resident/support/resident_fixture.h"
 
 namespace resident::testing {

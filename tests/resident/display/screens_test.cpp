@@ -1,8 +1,8 @@
 #include "resident/display/screens.h"
 
 #include "display_fixture.h"
-#include "resident/core/zembrin.h"
 #include "resident/display/vdu.h"
+#include "resident/zembrin.h"
 
 namespace resident {
 namespace {

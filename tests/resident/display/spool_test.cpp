@@ -1,9 +1,9 @@
 // Spooling: every byte the driver gets is copied to the spool file before anything else is
 // decided about it.
-#include "resident/core/zembrin.h"
 #include "resident/display/queue.h"
 #include "resident/display/vdu.h"
 #include "resident/filing/filing_fixture.h"
+#include "resident/zembrin.h"
 
 namespace resident {
 namespace {

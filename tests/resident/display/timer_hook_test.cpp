@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "resident/core/zembrin.h"
 #include "resident/support/peer_fixture.h"
+#include "resident/zembrin.h"
 
 namespace resident {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "resident/core/zembrin.h"
+#include "resident/zembrin.h"
 #include "vdu_fixture.h"
 
 namespace resident {

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "resident/core/layout.h"
 #include "resident/filing/filing_fixture.h"
 #include "resident/filing/open_files.h"
+#include "resident/layout.h"
 
 namespace resident {
 namespace {

@@ -11,7 +11,7 @@ namespace {
 
 struct FilingWireTest : testing::ResidentFixture {
   testing::TubeDouble card{kDefaultPortBase};
-  void SetUp() override { pc.machine().ports().map(kDefaultPortBase, 8, &card); }
+  pc::PortMapping plugged{pc.machine().ports(), kDefaultPortBase, 8, card};
   void send2(std::string_view bytes) {
     for (char c : bytes) card.from_copro[1].push_back(static_cast<uint8_t>(c));
   }

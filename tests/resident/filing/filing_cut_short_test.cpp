@@ -25,6 +25,7 @@ using V = std::vector<uint8_t>;
 
 struct FilingCutShort : testing::FilingFixture {
   card::scripted::Peer peer;
+  pc::PortMapping plugged{pc.machine().ports(), kDefaultPortBase, 8, peer};
   int header_bytes = 8;
   V card_data;
   size_t taken = 0, take_limit = SIZE_MAX;
@@ -33,7 +34,6 @@ struct FilingCutShort : testing::FilingFixture {
     FilingFixture::SetUp();
     init_queues(z);
     z.core.using_stdio = 1;  // the PC's own messages kept by the console
-    pc.machine().ports().map(kDefaultPortBase, 8, &peer);
     // Register-3 data from the card begins once a transfer header is complete; data to the
     // card stops being taken after take_limit bytes.
     peer.on_write(4, [this](uint8_t) {
@@ -120,7 +120,8 @@ TEST_F(FilingCutShort, ALoadTheCardStopsTakingIsReleasedAndAnswered) {
   expect_link_serves_on();
 }
 
-TEST_F(FilingCutShort, ADiscThatFillsUpEndsTheTransferWithWhatItHeld) {
+TEST_F(FilingCutShort, ADiscThatFillsUpEndsTheTransferAndKeepsTheFileItWasToReplace) {
+  host_write("LOG", "the old log");
   pc.dos().drives().mount(2, std::make_unique<testing::FillingDisc>(c_drive.path().string(), 50));
   uint16_t h = 0;
   ASSERT_EQ(adfs_mk_trunc(z, "LOG", kModeUpdate, 0, 0, h), 0);
@@ -133,7 +134,7 @@ TEST_F(FilingCutShort, ADiscThatFillsUpEndsTheTransferWithWhatItHeld) {
   EXPECT_EQ(peer.written(4).at(8), 0);  // released before the error
   EXPECT_TRUE(raised(15, kCantWrite));
   ASSERT_EQ(adfs_close(z, h), 0);
-  EXPECT_EQ(host_read("LOG"), std::string(50, 'b'));
+  EXPECT_EQ(host_read("LOG"), "the old log");
 
   // Nothing left: a save fails, and its file is closed again.
   card_sends(std::string(10, 'c'));
@@ -174,7 +175,7 @@ TEST_F(FilingCutShort, UnknownRequestsAndHandlesAnswerAndRaiseTheirErrors) {
       {{FINDNO, 0, 7}, 0, 222},                 // closing it
       {{BPUTNO, 7, 'x'}, 0, kCantWrite},        // writing to it
       {osfile(0x42, "ANY", 0, 0, 0), 17, 235},  // Unknown OSFILE
-      {{0x1A}, 0, 239},                         // Unknown tube reg 2 request
+      {{0x1E}, 0, 239},                         // Unknown tube reg 2 request
   };
   for (const Case& c : cases) {
     EXPECT_EQ(serve(c.request), kArmRequestFailed) << int(c.request[0]);

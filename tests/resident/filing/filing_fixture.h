@@ -10,9 +10,9 @@
 #include <string>
 
 #include "pc/dos/host_drive.h"
-#include "resident/core/heap.h"
 #include "resident/filing/catalogue.h"
 #include "resident/filing/open_files.h"
+#include "resident/heap.h"
 #include "resident/support/resident_fixture.h"
 
 namespace resident::testing {

@@ -17,10 +17,8 @@ using Bytes = std::vector<uint8_t>;
 
 struct FilingTransferTest : testing::FilingFixture {
   card::scripted::Peer peer;
-  void SetUp() override {
-    FilingFixture::SetUp();
-    pc.machine().ports().map(kDefaultPortBase, 8, &peer);
-  }
+  pc::PortMapping plugged{pc.machine().ports(), kDefaultPortBase, 8, peer};
+
   static Bytes text(std::string_view s) { return Bytes(s.begin(), s.end()); }
   // OSFILE: the 16-byte block (end, start, exec, load), then the name and the reason.
   int osfile(uint8_t a, const std::string& name, uint32_t load, uint32_t exec, uint32_t start,

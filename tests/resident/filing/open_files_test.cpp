@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "resident/core/layout.h"
 #include "resident/filing/catalogue.h"
 #include "resident/filing/filing_fixture.h"
 #include "resident/filing/timeset/timeset.h"
+#include "resident/layout.h"
 
 namespace resident {
 namespace {
@@ -34,6 +34,7 @@ TEST_F(OpenFilesTest, NineFilesAtOnceAndTheLowestFreeHandleIsReused) {
 TEST_F(OpenFilesTest, HeaderFileKeepsItsAddressesInFrontOfTheContents) {
   uint16_t h = 0;
   ASSERT_EQ(adfs_mk_trunc(z, "PROG.AXH", kModeUpdate, 0x8000, 0x8000, h), 0);
+  ASSERT_EQ(adfs_flush(z), 0);  // on the disc under its name, and still open
   EXPECT_EQ(host_read("PROG.AXH"), kHeader8000);
   put(h, "hello");
   uint32_t len = 0, at = 0;

@@ -2,14 +2,18 @@
 // files taken away between client calls, a card that stops half way, a flood of output, a
 // heap that is full or broken. Each ends in an error on the coprocessor or a message, the
 // resident keeps serving, and nothing already written is lost.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "resident/core/connect.h"
-#include "resident/core/heap.h"
 #include "resident/display/screens.h"
 #include "resident/hardening/hostile_fixture.h"
+#include "resident/heap.h"
 #include "resident/support/filling_disc.h"
 
 namespace resident {
@@ -17,6 +21,13 @@ namespace {
 
 class Faults : public testing::HostileFixture {
  protected:
+  // The coprocessor's data for a save goes out once the transfer header is complete, as the
+  // card sends it.
+  Faults() {
+    peer.on_write(4, [this](uint8_t) {
+      if (++header_bytes_ == 7) peer.send(3, card_data_);
+    });
+  }
   static V name_bytes(const std::string& name) {
     V v(name.begin(), name.end());
     v.push_back('\r');
@@ -45,7 +56,8 @@ class Faults : public testing::HostileFixture {
     const V name_part = name_bytes(name);
     request.insert(request.end(), name_part.begin(), name_part.end());
     request.push_back(0x00);
-    peer.send(3, V(sent, 'D'));
+    card_data_ = V(sent, 'D');
+    header_bytes_ = 0;
     return serve(request);
   }
   // OSFIND; the handle.
@@ -62,15 +74,51 @@ class Faults : public testing::HostileFixture {
     s << in.rdbuf();
     return s.str();
   }
+
+ private:
+  int header_bytes_ = 7;
+  V card_data_;
 };
 
-TEST_F(Faults, ADiscThatFillsUpDuringASaveIsReportedAndSpareTheOtherFiles) {
+TEST_F(Faults, ADiscThatFillsUpDuringASaveIsReportedAndLeavesEveryFileAsItWas) {
   std::ofstream(c_drive.path() / "KEEP.TXT") << "kept";
+  std::ofstream(c_drive.path() / "BIG.DAT") << "the old big file";
+  const std::string header = "ARM-PC_header_(    8000,    8000)\n\r";
+  std::ofstream(c_drive.path() / "PROG.AXH") << header << "old";
   pc.dos().drives().mount(2, std::make_unique<testing::FillingDisc>(c_drive.path().string(), 100));
   save("BIG.DAT", 1000, 1000);
   EXPECT_EQ(raised(), 166);  // "Can't write": DOS wrote fewer bytes than it was given
+  save("NEW.DAT", 1000, 1000);
+  EXPECT_EQ(raised(), 166);
+  save("PROG.AXH", 10, 0);   // no room left even for the header
+  EXPECT_EQ(raised(), 173);  // "Can't init file header"
   EXPECT_EQ(host_text("KEEP.TXT"), "kept");
+  EXPECT_EQ(host_text("BIG.DAT"), "the old big file");
+  EXPECT_EQ(host_text("PROG.AXH"), header + "old");
+  EXPECT_FALSE(std::filesystem::exists(c_drive.path() / "NEW.DAT"));
   still_serves();
+}
+
+TEST_F(Faults, APcKilledInTheMiddleOfASaveLeavesTheFileItWasToReplace) {
+  std::ofstream(c_drive.path() / "BIG.DAT") << "the old big file";
+  auto disc = std::make_unique<testing::FillingDisc>(c_drive.path().string(), SIZE_MAX);
+  int writes = 0;
+  disc->before_write = [&] {
+    if (++writes == 2) kill(getpid(), SIGKILL);  // once the first 16 KB are on the disc
+  };
+  pc.dos().drives().mount(2, std::move(disc));
+  const pid_t child = fork();
+  if (child == 0) {
+    save("BIG.DAT", 40000, 40000);
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(host_text("BIG.DAT"), "the old big file");
+  save("BIG.DAT", 100, 100);  // and the next save replaces it whole
+  EXPECT_EQ(raised(), -1);
+  EXPECT_EQ(host_text("BIG.DAT"), std::string(100, 'D'));
 }
 
 TEST_F(Faults, ReadOnlyFilesAreRefusedAndKept) {

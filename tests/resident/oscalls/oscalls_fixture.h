@@ -19,12 +19,10 @@ class OsCallsFixture : public FilingFixture {
  protected:
   void SetUp() override {
     FilingFixture::SetUp();
-    pc.machine().ports().map(kDefaultPortBase, 8, &peer);
     init_queues(z);
     set_def_keys(z);
     set_tab_key(z, 9);
   }
-  void TearDown() override { pc.machine().ports().unmap(&peer); }
 
   static std::vector<uint8_t> bytes(std::string_view s) { return {s.begin(), s.end()}; }
 
@@ -45,6 +43,7 @@ class OsCallsFixture : public FilingFixture {
   }
 
   card::scripted::Peer peer;
+  pc::PortMapping plugged{pc.machine().ports(), kDefaultPortBase, 8, peer};
 };
 
 }  // namespace resident::testing

@@ -1,8 +1,11 @@
 #include "resident/oscalls/osword.h"
 
+#include <cstdlib>
+#include <ctime>
+#include <optional>
 #include <string>
 
-#include "resident/core/layout.h"
+#include "resident/layout.h"
 #include "resident/oscalls/oscalls_fixture.h"
 #include "resident/oscalls/r2_parser.h"
 
@@ -61,7 +64,28 @@ TEST_F(OswordTest, PcMemoryAndTheEscapeAddress) {
   EXPECT_EQ(pc.machine().mem().read8(0, 0xFF), 0x77);
 }
 
+// The C library's time zone, for one test.
+class ZoneScope {
+ public:
+  explicit ZoneScope(const char* tz) {
+    if (const char* old = std::getenv("TZ")) old_ = old;
+    setenv("TZ", tz, 1);
+    tzset();
+  }
+  ~ZoneScope() {
+    if (old_)
+      setenv("TZ", old_->c_str(), 1);
+    else
+      unsetenv("TZ");
+    tzset();
+  }
+
+ private:
+  std::optional<std::string> old_;
+};
+
 TEST_F(OswordTest, DateAndTimeInBothForms) {
+  ZoneScope zone("XST-5:30");  // local time 5 h 30 min ahead of UTC
   pc::Regs r = z.pc.regs();
   r.ax = 0x2B00;  // Sunday 16 September 2029
   r.cx = 2029;
@@ -73,9 +97,10 @@ TEST_F(OswordTest, DateAndTimeInBothForms) {
   z.pc.int86(0x21, r);
   const std::vector<uint8_t> text = block(word(14, {0}, 24));
   EXPECT_EQ(std::string(text.begin(), text.end()), "Sun,16 Sep 2029.01:03:52");
+  // The fields in UTC: Saturday 15 September 2029, 19:33:52; the text stays local.
   const std::vector<uint8_t> fields = block(word(14, {1}, 24));
   EXPECT_EQ(std::vector<uint8_t>(fields.begin(), fields.begin() + 8),
-            (std::vector<uint8_t>{129, 9, 16, 1, 1, 3, 52, 0}));
+            (std::vector<uint8_t>{129, 9, 15, 7, 19, 33, 52, 0}));
   EXPECT_EQ(console->err, "");
 
   word(14, {0, 0}, 24);

@@ -129,11 +129,20 @@ TEST_F(ParserTest, TimeOutsAreNeverHiddenByTheFilingSwitch) {
   EXPECT_EQ(r2_parser(z, FINDNO), kTubeTimeout);
 }
 
-TEST_F(ParserTest, CommandLinesAreReadWhole) {
-  std::string line(200, 'A');
-  peer.send(2, line + "\r");
-  EXPECT_EQ(r2_parser(z, CLINO), kStringTooLong);
-  EXPECT_EQ(peer.pending(2), 0u);
+TEST_F(ParserTest, CommandLinesAreReadWholeAndAnOverlongOneIsRefusedWithItsReply) {
+  for (const size_t length : {128u, 200u}) {
+    peer.clear_log();
+    console->err.clear();
+    peer.send(2, "DEL " + std::string(length - 4, 'A') + "\r");
+    const int rc = r2_parser(z, CLINO);
+    EXPECT_EQ(peer.pending(2), 0u);
+    EXPECT_EQ(reply(), std::vector<uint8_t>{0x00}) << length;
+    EXPECT_EQ(console->err, "Vantrel: OSCLI: Command line too long.\n") << length;
+    int number = -1;
+    char text[kErrorTextSize];
+    find_error(z, rc, &number, text);
+    EXPECT_EQ(number, 254) << text;  // "Bad command", never a coding error
+  }
   console->out.clear();
   peer.send(2, "*| note\r");
   r2_parser(z, CLINO);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "card/card.h"
+#include "card/plug.h"
 #include "client/client.h"
 #include "resident/core/install.h"
 #include "resident/filing/filing_fixture.h"
@@ -19,12 +20,7 @@ class CardFixture : public FilingFixture {
   // Room for a program and 16 MiB of data beside it.
   static constexpr size_t kCardRam = 24u << 20;
 
-  CardFixture() {
-    card.attach_to(pc.machine());
-    pc.machine().ports().map(kDefaultPortBase, 8, &card);
-    install_armint(z, ARMINT);
-  }
-  ~CardFixture() override { pc.machine().ports().unmap(&card); }
+  CardFixture() { install_armint(z, ARMINT); }
 
   pc::Regs call(uint16_t ax, const std::string& text = "") {
     pc.machine().mem().write_string(kClientSeg, 0x100, text);
@@ -41,6 +37,7 @@ class CardFixture : public FilingFixture {
   }
 
   card::Card card{kCardRam};
+  pc::PortMapping plugged = card::plug(card, pc.machine(), kDefaultPortBase);
 };
 
 }  // namespace resident::testing

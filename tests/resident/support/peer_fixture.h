@@ -16,9 +16,7 @@ namespace resident::testing {
 
 class PeerFixture : public ResidentFixture {
  protected:
-  PeerFixture() { pc.machine().ports().map(kDefaultPortBase, 8, &tap); }
   ~PeerFixture() override {
-    pc.machine().ports().unmap(&tap);
     if (HasFailure()) {
       trace.flush();
       std::fprintf(stderr, "Wire trace:\n%s", wire.c_str());
@@ -32,6 +30,7 @@ class PeerFixture : public ResidentFixture {
   card::trace::WireTrace trace{[this](const std::string& line) { wire += line; },
                                [this] { return clock->now_ns(); }};
   card::trace::Tap tap{peer, trace};
+  pc::PortMapping plugged{pc.machine().ports(), kDefaultPortBase, 8, tap};
 };
 
 }  // namespace resident::testing

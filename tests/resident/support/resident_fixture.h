@@ -9,8 +9,8 @@
 
 #include "pc/pc.h"
 #include "pc/psp.h"
-#include "resident/core/layout.h"
-#include "resident/core/zembrin.h"
+#include "resident/layout.h"
+#include "resident/zembrin.h"
 
 namespace resident::testing {
 

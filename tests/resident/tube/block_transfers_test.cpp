@@ -3,7 +3,7 @@
 #include "resident/tube/block_transfers.h"
 
 #include "resident/core/armint.h"
-#include "resident/core/frame.h"
+#include "resident/frame.h"
 #include "resident/support/peer_fixture.h"
 #include "resident/support/wire_bytes.h"
 #include "resident/tube/registers.h"

@@ -39,12 +39,11 @@ TEST_F(TubeTest, ARegisterThatNeverBecomesReadyTimesOutAfter65535Polls) {
 
 TEST_F(TubeTest, PortsFollowTheBase) {
   card::scripted::Peer other;
-  pc.machine().ports().map(0x3A0, 8, &other);
+  const pc::PortMapping plugged(pc.machine().ports(), 0x3A0, 8, other);
   z.tube = Tube{0x3A0, 0x3A1, 0x3A2, 0x3A3, 0x3A4, 0x3A5, 0x3A6, 0x3A7};
   other.send(2, {7});
   EXPECT_EQ(rd_reg2(z), 7);
   EXPECT_EQ(peer.reads(2), 0u);
-  pc.machine().ports().unmap(&other);
 }
 
 TEST_F(TubeTest, ParameterBlocksStopAtTheFirstTimeOut) {

@@ -1,9 +1,9 @@
 // A DOS file's date and time, and the PC clock, in the records the conversions take.
 #include <algorithm>
 
-#include "resident/core/zembrin.h"
 #include "resident/display/messages.h"
 #include "resident/filing/timeset/timeset.h"
+#include "resident/zembrin.h"
 
 namespace resident {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "pc/memory.h"
-#include "resident/core/platform.h"
+#include "resident/platform.h"
 
 namespace resident {
 

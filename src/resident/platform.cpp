@@ -1,7 +1,7 @@
-#include "resident/core/platform.h"
+#include "resident/platform.h"
 
 #include "pc/stdio.h"
-#include "resident/core/layout.h"
+#include "resident/layout.h"
 
 namespace resident {
 

@@ -1,7 +1,7 @@
-#include "resident/core/heap.h"
+#include "resident/heap.h"
 
-#include "resident/core/zembrin.h"
 #include "resident/display/messages.h"
+#include "resident/zembrin.h"
 
 namespace resident {
 

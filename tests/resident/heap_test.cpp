@@ -1,4 +1,4 @@
-#include "resident/core/heap.h"
+#include "resident/heap.h"
 
 #include "resident/support/resident_fixture.h"
 

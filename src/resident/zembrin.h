@@ -4,13 +4,13 @@
 #pragma once
 
 #include "resident/cli/cli_state.h"
-#include "resident/core/core_state.h"
-#include "resident/core/heap.h"
-#include "resident/core/platform.h"
+#include "resident/core_state.h"
 #include "resident/display/display_state.h"
 #include "resident/display/output_state.h"
 #include "resident/filing/filing_state.h"
+#include "resident/heap.h"
 #include "resident/oscalls/oscalls_state.h"
+#include "resident/platform.h"
 #include "resident/tube/tube_state.h"
 
 namespace resident {

@@ -29,6 +29,9 @@ struct Core {
 
   uint16_t exittodos = 0;
   uint16_t exitonexit = 0;
+  uint16_t exit_status = 0;  // of the coprocessor's last exit request: 0 success
+  // The first address above the coprocessor's memory, as its card reported it; 0 unknown.
+  uint32_t arm_memory_top = 0;
   uint16_t tubestate = kTubeIdle;
   uint16_t using_stdio = 0;
   uint16_t ints_grabbed = 0;

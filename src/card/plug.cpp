@@ -1,0 +1,10 @@
+#include "card/plug.h"
+
+namespace card {
+
+pc::PortMapping plug(Card& card, pc::Machine& m, uint16_t base, pc::PortDevice& front) {
+  card.attach_to(m);
+  return pc::PortMapping(m.ports(), base, 8, front);
+}
+
+}  // namespace card
