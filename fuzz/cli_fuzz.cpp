@@ -16,7 +16,7 @@ constexpr int kLines = 8;
 }
 
 void fuzz_cli(const uint8_t* data, size_t size) {
-  static ResidentHost host;
+  static ResidentHost host(ScratchDrive::Seed::Files);
   host.input([&] {
     resident::Zembrin& z = host.z();
     std::string line;

@@ -28,7 +28,7 @@ bool tag_intact(resident::Zembrin& z, const Block& b) {
 }  // namespace
 
 void fuzz_heap(const uint8_t* data, size_t size) {
-  static ResidentHost host;
+  static ResidentHost host(ScratchDrive::Seed::Links);
   host.input([&] {
     resident::Zembrin& z = host.z();
     using resident::layout::kHeap;

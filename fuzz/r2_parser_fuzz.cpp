@@ -14,7 +14,7 @@ namespace fuzz {
 
 void fuzz_r2_parser(const uint8_t* data, size_t size) {
   if (size == 0) return;
-  static ResidentHost host;
+  static ResidentHost host(ScratchDrive::Seed::Files);
   host.input([&] {
     resident::Zembrin& z = host.z();
     const size_t tail = std::min<size_t>(data[0], size - 1);

@@ -39,7 +39,7 @@ static_assert(std::is_trivially_copyable_v<resident::Zembrin>);
 
 }  // namespace
 
-ResidentHost::ResidentHost() {
+ResidentHost::ResidentHost(ScratchDrive::Seed seed) : drive_(seed) {
   vantrel::Config config;
   auto clock = std::make_unique<FixedClock>();
   clock_ = clock.get();

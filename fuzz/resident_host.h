@@ -21,7 +21,7 @@ namespace fuzz {
 
 class ResidentHost {
  public:
-  ResidentHost();
+  explicit ResidentHost(ScratchDrive::Seed seed);
   ~ResidentHost();
 
   pc::Pc& pc() { return system_->pc(); }

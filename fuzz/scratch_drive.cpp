@@ -105,7 +105,7 @@ class TrackedDrive final : public pc::Drive {
 
 }  // namespace
 
-ScratchDrive::ScratchDrive() {
+ScratchDrive::ScratchDrive(Seed kind) : seed_(kind) {
   // VANTREL_FUZZ_TMP when set (the fuzz run's own folder, removed after it), else memory-
   // backed when the machine has it: every restore rewrites a few entries.
   const char* given = std::getenv("VANTREL_FUZZ_TMP");
@@ -142,19 +142,9 @@ void ScratchDrive::seed() {
   std::error_code ec;
   fs::create_directory(root_, ec);
   for (const auto& e : fs::directory_iterator(root_)) fs::remove_all(e.path(), ec);
-  fs::create_directories(root_ / "ARM" / "LIBRARY");
-  fs::create_directory(root_ / "EMPTY");
-  write_file(root_ / "HELLO.TXT", "Hello from the drive.\r\n");
-  write_file(root_ / "lower.txt", "a name the host keeps in lower case\n");
-  write_file(root_ / "Long name.text", "no DOS name reaches this\n");
-  write_file(root_ / "ARM" / "HEADER.AXE",
-             std::string("ARM-PC_header_(    8000,    8000)\n\r") + std::string(64, '\0'));
-  write_file(root_ / "ARM" / "LIBRARY" / "TOOL", "tool\n");
-  write_file(root_ / "LOCKED.TXT", "read only\n");
-  fs::permissions(root_ / "LOCKED.TXT", fs::perms::owner_read | fs::perms::group_read);
   fs::create_directory_symlink("../outside", root_ / kOutsideLinks[0]);
   fs::create_symlink("../outside/secret.txt", root_ / kOutsideLinks[1]);
-  fs::create_symlink("HELLO.TXT", root_ / "INSIDE.LNK");
+  if (seed_ != Seed::Links) seed_entries();
   // One time on every entry, so that a drive put back lists as it did the first time; links
   // keep theirs and what they point at is left alone.
   const timespec times[2] = {{kSeedTime, 0}, {kSeedTime, 0}};
@@ -163,6 +153,21 @@ void ScratchDrive::seed() {
   utimensat(AT_FDCWD, root_.c_str(), times, AT_SYMLINK_NOFOLLOW);
   changed_ = false;
   put_.clear();
+}
+
+void ScratchDrive::seed_entries() {
+  fs::create_directories(root_ / "ARM" / "LIBRARY");
+  write_file(root_ / "HELLO.TXT", "Hello from the drive.\r\n");
+  write_file(root_ / "ARM" / "HEADER.AXH",
+             std::string("ARM-PC_header_(    8000,    8000)\n\r") + std::string(64, '\0'));
+  write_file(root_ / "ARM" / "LIBRARY" / "TOOL", "tool\n");
+  write_file(root_ / "LOCKED.TXT", "read only\n");
+  fs::permissions(root_ / "LOCKED.TXT", fs::perms::owner_read | fs::perms::group_read);
+  if (seed_ != Seed::Full) return;
+  fs::create_directory(root_ / "EMPTY");
+  write_file(root_ / "lower.txt", "a name the host keeps in lower case\n");
+  write_file(root_ / "Long name.text", "no DOS name reaches this\n");
+  fs::create_symlink("HELLO.TXT", root_ / "INSIDE.LNK");
 }
 
 void ScratchDrive::put(const std::string& name, std::string_view bytes) {

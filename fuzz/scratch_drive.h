@@ -1,6 +1,7 @@
 // A host folder for one fuzz program's drive, under a temporary parent that also holds a
 // folder outside the drive: a few seed entries inside (files, folders, a name the host keeps
-// in lower case, one no DOS name can reach, a read-only file and symbolic links to outside),
+// in lower case, one no DOS name can reach, a read-only file and symbolic links to outside
+// and inside),
 // put back as they were whenever an input has changed anything, and a watch on everything
 // outside that reports any access that left the root.
 #pragma once
@@ -22,7 +23,12 @@ class ScratchDrive {
   // Names inside the root that lead outside; DOS must never reach anything through them.
   static constexpr const char* kOutsideLinks[] = {"OUT", "SECRET.TXT"};
 
-  ScratchDrive();
+  // The entries the root starts with: the full set; the files and folders the resident's
+  // commands work on; or only the links that lead outside. DOS lists a folder at every
+  // lookup, so fewer entries make a quicker drive.
+  enum class Seed { Full, Files, Links };
+
+  explicit ScratchDrive(Seed kind = Seed::Full);
   ~ScratchDrive();
   ScratchDrive(const ScratchDrive&) = delete;
   ScratchDrive& operator=(const ScratchDrive&) = delete;
@@ -42,7 +48,9 @@ class ScratchDrive {
 
  private:
   void seed();
+  void seed_entries();
 
+  Seed seed_;
   std::filesystem::path parent_, root_, outside_;
   bool changed_ = false;
   std::vector<std::filesystem::path> put_;  // files put since, when nothing else changed

@@ -8,7 +8,7 @@
 namespace fuzz {
 
 void fuzz_vdu(const uint8_t* data, size_t size) {
-  static ResidentHost host;
+  static ResidentHost host(ScratchDrive::Seed::Links);
   host.input([&] {
     resident::Zembrin& z = host.z();
     host.run([&] {

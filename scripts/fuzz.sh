@@ -3,7 +3,8 @@
 # in the build folder seeded by the inputs kept in fuzz/regressions/<target>/, with the
 # target's dictionary from fuzz/dictionaries/ when there is one. A crash, a leak or a hang
 # stops the run; the input that caused it is left in <build>/artifacts/. At the end, one line
-# per target: inputs run, inputs a second, and coverage (edges, then features).
+# per target: inputs run, inputs a second of the run's time and of the CPU time it had (what
+# a machine left alone gives), and coverage (edges, then features).
 set -euo pipefail
 
 build=${1:-build-fuzz}
@@ -24,7 +25,9 @@ max_len() {
   esac
 }
 
-table=$(printf '%-12s %12s %9s %7s %8s\n' target inputs 'inputs/s' cov ft)
+table=$(printf '%-12s %11s %9s %13s %6s %7s' target inputs 'inputs/s' 'inputs/CPU-s' cov ft)
+TIMEFORMAT='%3U %3S'
+
 for program in "$build"/fuzz/fuzz_*; do
   target=${program##*/fuzz_}
   corpus="$build/corpus/$target"
@@ -36,7 +39,7 @@ for program in "$build"/fuzz/fuzz_*; do
   [ -f "$dict" ] && options+=(-dict="$dict")
   echo "fuzz: $target for ${seconds}s"
   log="$build/fuzz-$target.log"
-  if ! "$program" "${options[@]}" "$corpus" "$kept" >"$log" 2>&1; then
+  if ! { time "$program" "${options[@]}" "$corpus" "$kept" >"$log" 2>&1; } 2>"$log.time"; then
     tail -40 "$log"
     echo "fuzz: $target failed; the input is in $build/artifacts/. Once it is fixed, keep it:" >&2
     echo "  cp $build/artifacts/$target-<crash> $kept/" >&2
@@ -47,7 +50,9 @@ for program in "$build"/fuzz/fuzz_*; do
   last=$(grep -E '^#[0-9]+' "$log" | tail -1)
   cov=$(sed -n 's/.* cov: \([0-9]*\).*/\1/p' <<<"$last")
   ft=$(sed -n 's/.* ft: \([0-9]*\).*/\1/p' <<<"$last")
-  table+=$'\n'$(printf '%-12s %12s %9s %7s %8s' "$target" "$runs" "$rate" "$cov" "$ft")
+  cpu=$(awk '{ print $1 + $2 }' "$log.time")
+  per_cpu=$(awk -v n="$runs" -v t="$cpu" 'BEGIN { printf "%d", (t > 0 ? n / t : 0) }')
+  table+=$'\n'$(printf '%-12s %11s %9s %13s %6s %7s' "$target" "$runs" "$rate" "$per_cpu" "$cov" "$ft")
 done
 echo "fuzz: every target ran ${seconds}s without a fault"
 echo "$table"
