@@ -56,7 +56,9 @@ check: deps
 test: check
 	@$(MAKE) --no-print-directory test-fast test-asan
 
-bench: build-bench
+bench:
+	@scripts/bench.sh setup
+	@$(MAKE) --no-print-directory build-bench
 	@scripts/bench.sh build-bench
 
 # Each fuzz target for FUZZ_SECONDS; a crash stops with its input saved.

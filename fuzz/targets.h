@@ -17,6 +17,7 @@ void fuzz_vdu(const uint8_t* data, size_t size);
 void fuzz_key_decoder(const uint8_t* data, size_t size);
 void fuzz_heap(const uint8_t* data, size_t size);
 void fuzz_gdb_packets(const uint8_t* data, size_t size);
+void fuzz_cpu_backends(const uint8_t* data, size_t size);
 
 struct Entry {
   const char* name;
@@ -31,6 +32,7 @@ inline constexpr Entry kTargets[] = {
     {"key_decoder", fuzz_key_decoder},
     {"heap", fuzz_heap},
     {"gdb_packets", fuzz_gdb_packets},
+    {"cpu_backends", fuzz_cpu_backends},
 };
 
 // A broken promise of a target: reported as a crash, so that libFuzzer keeps the input.

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   g++ cmake make pkg-config
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  libunicorn-dev libvterm-dev libcli11-dev nettle-dev
+  libunicorn-dev libvterm-dev libcli11-dev nettle-dev libxbyak-dev
   clang libclang-rt-14-dev clang-format python3
   gcc-arm-none-eabi binutils-arm-none-eabi
   tmux

@@ -99,6 +99,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vantrel: gdb can connect to 127.0.0.1:%u\n",
                  unsigned(system.gdb()->port()));
 
+  if (!opt.cpu.empty() && system.card()) {
+    system.card()->cpu().set_backend(opt.cpu == "jit" ? card::cpu::Backend::Jit
+                                                      : card::cpu::Backend::Interpreter);
+  }
   pc::Shell shell(system.pc());
   try {
     for (const std::string& line : opt.autoexec) shell.run_line(line);

@@ -65,6 +65,10 @@ bool parse_options(int argc, char** argv, Options& out, int& exit_status) {
   app.add_option("--card-memory", out.card_memory_mib,
                  "The coprocessor card's memory in MiB (1 to 64; 4 as the card is shipped)")
       ->check(CLI::Range(1u, 64u));
+  app.add_option("--cpu", out.cpu,
+                 "How the card's ARM runs code: jit (translated to host code, the default where "
+                 "the host has it: x86-64) or interpreter")
+      ->check(CLI::IsMember({"jit", "interpreter"}));
   std::vector<std::string> drives;
   app.add_option("--drive", drives,
                  "Map a drive letter to a host folder, as C=DIR (repeatable, letters A to Z). "

@@ -20,6 +20,7 @@ struct Options {
   bool virtual_clock = false;         // repeatable time instead of the host's
   unsigned card_base = 0x300;         // the coprocessor card's port base; 0: no card
   unsigned card_memory_mib = 4;       // the card's memory
+  std::string cpu;                    // "jit" or "interpreter"; empty: the card CPU's default
   std::string screen_dump;            // file that gets a snapshot at each mode set and power off
   std::string trace;                  // file that gets the card's wire traffic, decoded
   bool no_echo = false;               // plain console: no echo of BIOS-drawn text

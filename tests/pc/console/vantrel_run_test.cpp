@@ -9,6 +9,7 @@
 
 #include "programs/support/arm_image.h"
 #include "support/command.h"
+#include "support/tmux.h"
 
 namespace {
 
@@ -102,48 +103,17 @@ TEST(VantrelRunTest, TheTraceShowsTheCardsBanner) {
 
 // In tmux: the prompt appears on the terminal console, and after EXIT the last screen stays
 // readable in the terminal.
-class TmuxTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is missing";
-    socket_ = ::testing::TempDir() + "vantrel-tmux-" + std::to_string(getpid());
-  }
-  void TearDown() override {
-    if (!socket_.empty()) tmux("kill-server");
-  }
-  Result tmux(const std::string& args) {
-    return run("TERM=xterm-256color tmux -S " + socket_ + " -f /dev/null " + args + " 2>/dev/null");
-  }
-  // Captures the pane until it shows `text`; a bounded number of looks, no sleeping.
-  bool wait_for(const std::string& text, const std::string& format = "") {
-    for (int tries = 0; tries < 3000; ++tries) {
-      const Result r =
-          format.empty() ? tmux("capture-pane -p -t t") : tmux("display -p -t t '" + format + "'");
-      last_ = r.out;
-      if (r.out.find(text) != std::string::npos) return true;
-    }
-    return false;
-  }
-  std::string socket_;
-  std::string last_;
-};
+using TmuxTest = testing_support::TmuxTest;
 
 TEST_F(TmuxTest, PromptAppearsAndTheLastScreenStaysAfterExit) {
-  // The shell records the exit status itself: tmux may mark the pane dead before it has
-  // reaped the process, and then shows no status at all.
-  const std::string status_file = socket_ + ".status";
-  ASSERT_EQ(
-      tmux("start-server \\; set -g remain-on-exit on \\; new-session -d -s t -x 100 -y 30 '" +
-           kVantrel + " --card none; echo $? >" + status_file + "'")
-          .status,
-      0);
+  ASSERT_TRUE(start(kVantrel + " --card none"));
   ASSERT_TRUE(wait_for("C:\\>")) << last_;
   tmux("send-keys -t t NOSUCH Enter");
   ASSERT_TRUE(wait_for("Bad command or file name")) << last_;
   tmux("send-keys -t t EXIT Enter");
   ASSERT_TRUE(wait_for("1", "#{pane_dead}")) << last_;
   // EXIT switches off with the last program's status.
-  EXPECT_EQ(run("cat " + status_file).out, "1\n");
+  EXPECT_EQ(run("cat " + status_file()).out, "1\n");
   const Result screen = tmux("capture-pane -p -S - -t t");
   EXPECT_NE(screen.out.find("C:\\>NOSUCH"), std::string::npos) << screen.out;
   EXPECT_NE(screen.out.find("Bad command or file name"), std::string::npos) << screen.out;
