@@ -136,10 +136,7 @@ TEST_F(TmuxTest, EveryRunsLastLineIsOnTheCoprocessorsScreenWhenArmReturns) {
     std::ofstream(drive + "/BURN" + std::to_string(i) + ".AXE", std::ios::binary)
         .write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
   }
-  ASSERT_EQ(tmux("start-server \\; new-session -d -s t -x 100 -y 30 '" + kVantrel +
-                 " --virtual-clock --drive C=" + drive + " -a ZEMBRIN'")
-                .status,
-            0);
+  ASSERT_TRUE(start(kVantrel + " --virtual-clock --drive C=" + drive + " -a ZEMBRIN"));
   // Each command is typed once the DOS prompt is back: keys typed earlier would go to the
   // coprocessor.
   size_t prompts = 1;
