@@ -70,7 +70,7 @@ TEST(VantrelRunTest, TheShippedProgramsComeWithTheBinaryWhereverItRuns) {
   EXPECT_NE(r.out.find("Command line: HELLO moved"), std::string::npos) << r.out;
   ASSERT_EQ(run("printf mine > " + library + "/HELLO.AXE").status, 0);
   const Result again = run(moved + " -c EXIT </dev/null 2>&1 >/dev/null");
-  EXPECT_NE(again.out.find("C:\\ARM\\LIBRARY\\HELLO.AXE is not the one vantrel put there"),
+  EXPECT_NE(again.out.find("C:\\ARM\\LIBRARY\\HELLO.AXE is yours; vantrel's own was not installed"),
             std::string::npos)
       << again.out;
   EXPECT_EQ(run("cat " + library + "/HELLO.AXE").out, "mine");
