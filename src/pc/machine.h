@@ -152,13 +152,14 @@ class Machine {
     }
   };
   void enter(const Native& n, Regs& r);
+  // The BIOS and DOS live in the ROM area for ever and run with the caller's interrupt flag,
+  // which nothing of theirs changes (a program's handler they reach puts it back itself):
+  // a plain call.
   void enter_platform(const Native& n, Regs& r) {
     const bool saved = if_;
-    call_platform(n, r);
-    if_ = saved;
+    n.call(r);
     r.set_flag(kFlagIF, saved);
   }
-  void call_platform(const Native& n, Regs& r);
   FarPtr add_rom_native(std::unique_ptr<Native> n);
   void install_timer();
   void due(uint64_t ns);

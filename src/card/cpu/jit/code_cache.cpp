@@ -1,5 +1,7 @@
 #include "card/cpu/jit/code_cache.h"
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <stdexcept>
@@ -19,6 +21,10 @@ using namespace Xbyak::util;
 // convention, so they survive the calls into the interpreter's handlers).
 const Xbyak::Reg64 kCore = rbx, kRam = rbp, kBudget = r12, kBlocks = r13, kPages = r14,
                    kShared = r15;
+
+// Host registers that hold guest registers within a block (caller-saved: spilled to Core
+// around every call and at every exit).
+const Xbyak::Reg32 kCacheRegs[] = {r10d, r11d, edi};
 
 constexpr int reg_offset(uint32_t n) {
   return static_cast<int>(offsetof(Core, r) + 4 * n);
@@ -59,6 +65,7 @@ bool is_refused(const Decoded& d) {
 
 CodeCache::CodeCache(const Core& c, size_t bytes)
     : Xbyak::CodeGenerator(bytes), core_(c), maxSize_(bytes) {
+  for (uint32_t n = 0; n < 16; ++n) memory_.push_back(dword[kCore + reg_offset(n)]);
   setDefaultJmpNEAR(true);
   emit_trampoline();
 }
@@ -116,6 +123,7 @@ void CodeCache::emit_trampoline() {
 const void* CodeCache::translate(uint32_t pc, std::deque<Decoded>& decoded, void* const* blocks,
                                  uint32_t* length, const void** stale) {
   blocks_ = blocks;
+  loop_budget_ = nullptr;
   insns_.clear();
   tails_.clear();
   labels_.clear();
@@ -129,6 +137,7 @@ const void* CodeCache::translate(uint32_t pc, std::deque<Decoded>& decoded, void
     insns_.push_back({at, op, &d, is_refused(d)});
     if (ends_block(op, insns_.back().refused)) break;
   }
+  choose_cached();
   const auto n = static_cast<uint32_t>(insns_.size());
   align(16);
   dd(n);
@@ -139,7 +148,19 @@ const void* CodeCache::translate(uint32_t pc, std::deque<Decoded>& decoded, void
   L(*entry_);
   sub(kBudget, n);
   jb(no_budget);
-  for (size_t i = 0; i < insns_.size(); ++i) emit_instruction(i);
+  emit_fill();
+  body_ = &label();
+  L(*body_);
+  // Flags packed last by an instruction that ran unconditionally are still in eax when the
+  // next one tests its condition.
+  bool ready = false;
+  for (size_t i = 0; i < insns_.size(); ++i) {
+    flags_in_eax_ = ready;
+    packed_ = false;
+    emit_instruction(i);
+    ready = packed_ && insns_[i].d->cond == 14;
+  }
+  flags_in_eax_ = false;
   emit_goto(insns_.back().pc + 4, n);
   L(no_budget);
   add(kBudget, n);
@@ -147,6 +168,14 @@ const void* CodeCache::translate(uint32_t pc, std::deque<Decoded>& decoded, void
   mov(dword[kCore + reg_offset(15)], pc);
   mov(eax, kExitPc);
   jmp(exit_);
+  if (loop_budget_) {
+    L(*loop_budget_);
+    add(kBudget, n);
+    emit_spill();
+    mov(dword[kCore + reg_offset(15)], pc);
+    mov(eax, kExitPc);
+    jmp(exit_);
+  }
   for (size_t i = 0; i < tails_.size(); ++i) tails_[i]();
   if (hasUndefinedLabel()) throw std::logic_error("translated block with an unbound label");
   *length = n;
@@ -160,11 +189,16 @@ void CodeCache::emit_give_back(size_t completed) {
 }
 
 void CodeCache::emit_goto(uint32_t target, size_t completed) {
-  emit_give_back(completed);
   if (target == start_) {
-    jmp(*entry_);  // a loop within the block: whatever drops the block leaves it first
+    // A loop within the block, its registers kept (whatever drops the block leaves it first).
+    if (!loop_budget_) loop_budget_ = &label();
+    sub(kBudget, static_cast<uint32_t>(completed));
+    jb(*loop_budget_);
+    jmp(*body_);
     return;
   }
+  emit_give_back(completed);
+  emit_spill();
   if ((target >> 2) < core_.code_words && blocks_[target >> 2]) {
     jmp(blocks_[target >> 2]);  // dropped blocks' entries are made to leave at once
     return;
@@ -182,10 +216,54 @@ void CodeCache::emit_goto(uint32_t target, size_t completed) {
   jmp(exit_);
 }
 
-// The target in eax.
-void CodeCache::emit_goto_computed(size_t completed) {
+// The target in eax; spill when the registers held in host registers are newer than Core's.
+void CodeCache::emit_goto_computed(size_t completed, bool spill) {
   emit_give_back(completed);
+  if (spill) emit_spill();
   jmp(indirect_);
+}
+
+// The guest registers a block keeps in host registers: the most used, up to one per host
+// register, among those named at least twice.
+void CodeCache::choose_cached() {
+  std::array<int, 16> uses{};
+  for (const Insn& in : insns_) {
+    const uint32_t op = in.op, kind = bits(op, 25, 3);
+    if (kind <= 3) {
+      ++uses[bits(op, 16, 4)];
+      ++uses[bits(op, 12, 4)];
+    }
+    if (kind == 0 || kind == 3) ++uses[bits(op, 0, 4)];
+    if (kind == 0 && (op & 0x10)) ++uses[bits(op, 8, 4)];
+    if (kind == 4) {
+      ++uses[bits(op, 16, 4)];
+      for (uint32_t n = 0; n < 16; ++n) uses[n] += (op >> n) & 1;
+    }
+  }
+  uses[15] = 0;
+  host_of_.fill(-1);
+  cached_.clear();
+  for (size_t k = 0; k < std::size(kCacheRegs); ++k) {
+    const auto most =
+        static_cast<uint32_t>(std::max_element(uses.begin(), uses.end()) - uses.begin());
+    if (uses[most] < 2) break;
+    host_of_[most] = static_cast<int8_t>(k);
+    cached_.push_back(most);
+    uses[most] = 0;
+  }
+}
+
+const Xbyak::Operand& CodeCache::reg(uint32_t n) const {
+  return host_of_[n] >= 0 ? static_cast<const Xbyak::Operand&>(kCacheRegs[host_of_[n]])
+                          : memory_[n];
+}
+
+void CodeCache::emit_spill() {
+  for (uint32_t n : cached_) mov(memory_[n], kCacheRegs[host_of_[n]]);
+}
+
+void CodeCache::emit_fill() {
+  for (uint32_t n : cached_) mov(kCacheRegs[host_of_[n]], memory_[n]);
 }
 
 void CodeCache::emit_instruction(size_t i) {
@@ -213,6 +291,7 @@ void CodeCache::emit_call(size_t i, const Xbyak::Label* resume) {
   const Insn in = insns_[i];
   Xbyak::Label& other = label();
   Xbyak::Label& hit = label();
+  emit_spill();
   mov(dword[kCore + reg_offset(15)], in.pc + 8);
   mov(rdi, kCore);
   mov(rsi, reinterpret_cast<uintptr_t>(in.d));
@@ -224,13 +303,14 @@ void CodeCache::emit_call(size_t i, const Xbyak::Label* resume) {
   jne(other);
   cmp(dword[kShared + kHit], 0);
   jne(hit);
+  emit_fill();
   if (resume) jmp(*resume);
   tails_.push_back([this, i, in, &other, &hit] {
     Xbyak::Label stopped;
     L(other);
     cmp(eax, kStopped);
     je(stopped);
-    emit_goto_computed(i + 1);
+    emit_goto_computed(i + 1, false);
     L(stopped);
     emit_give_back(i);
     mov(eax, kExitStop);
@@ -238,15 +318,21 @@ void CodeCache::emit_call(size_t i, const Xbyak::Label* resume) {
     L(hit);
     mov(dword[kShared + kHit], 0);
     mov(eax, in.pc + 4);
-    emit_goto_computed(i + 1);
+    emit_goto_computed(i + 1, false);
   });
 }
 
 // Jumps to skip unless cond passes on the flags in Core::flags.
 void CodeCache::emit_condition(uint32_t cond, const Xbyak::Label& skip) {
   static constexpr uint32_t kBit[] = {kZ, kC, kN, kV};
+  const bool in_eax = flags_in_eax_;
+  flags_in_eax_ = false;
   if (cond < 8) {
-    test(dword[kCore + kFlags], kBit[cond / 2]);
+    if (in_eax) {
+      test(eax, kBit[cond / 2]);
+    } else {
+      test(dword[kCore + kFlags], kBit[cond / 2]);
+    }
     if (cond % 2) {
       jnz(skip);
     } else {
@@ -254,7 +340,7 @@ void CodeCache::emit_condition(uint32_t cond, const Xbyak::Label& skip) {
     }
     return;
   }
-  mov(eax, dword[kCore + kFlags]);
+  if (!in_eax) mov(eax, dword[kCore + kFlags]);
   shr(eax, 28);
   mov(ecx, kConditions[cond]);
   bt(ecx, eax);
@@ -265,7 +351,7 @@ void CodeCache::emit_load_reg(const Xbyak::Reg32& r, uint32_t n, uint32_t pc_val
   if (n == 15) {
     mov(r, pc_value);
   } else {
-    mov(r, dword[kCore + reg_offset(n)]);
+    mov(r, reg(n));
   }
 }
 
@@ -280,6 +366,7 @@ void CodeCache::emit_arith_flags(bool subtract) {
   imul(eax, eax, 0x10210000);
   and_(eax, kFlagBits);
   mov(dword[kCore + kFlags], eax);
+  packed_ = true;
 }
 
 // N and Z from edx, C as carry says, V kept.
@@ -300,6 +387,7 @@ void CodeCache::emit_logical_flags(int carry) {
     or_(eax, r8d);
   }
   mov(dword[kCore + kFlags], eax);
+  packed_ = true;
 }
 
 // The register operand of op shifted by an immediate, into ecx; with want_carry the carry out
@@ -363,9 +451,9 @@ bool CodeCache::emit_data_processing(size_t i) {
   if (imm && rn != 15 && (opcode == kCmp || opcode == kCmn)) {
     const uint32_t value = std::rotr(op & 0xFF, static_cast<int>(bits(op, 8, 4) * 2));
     if (opcode == kCmp) {
-      cmp(dword[kCore + reg_offset(rn)], value);
+      cmp(reg(rn), value);
     } else {
-      mov(edx, dword[kCore + reg_offset(rn)]);
+      mov(edx, reg(rn));
       add(edx, value);
     }
     emit_arith_flags(opcode == kCmp);
@@ -444,9 +532,9 @@ bool CodeCache::emit_data_processing(size_t i) {
     if (rd == 15) {
       mov(eax, edx);
       and_(eax, ~3u);
-      emit_goto_computed(i + 1);
+      emit_goto_computed(i + 1, true);
     } else {
-      mov(dword[kCore + reg_offset(rd)], edx);
+      mov(reg(rd), edx);
     }
   }
   L(skip);
@@ -465,24 +553,24 @@ bool CodeCache::emit_multiply(size_t i) {
   Xbyak::Label skip;
   if (in.d->cond != 14) emit_condition(in.d->cond, skip);
   if (wide) {
-    mov(eax, dword[kCore + reg_offset(rm)]);
+    mov(eax, reg(rm));
     if (op & (1u << 22)) {
-      imul(dword[kCore + reg_offset(rs)]);
+      imul(reg(rs));
     } else {
-      mul(dword[kCore + reg_offset(rs)]);
+      mul(reg(rs));
     }
     if (accumulate) {
-      add(eax, dword[kCore + reg_offset(rn)]);
-      adc(edx, dword[kCore + reg_offset(rd)]);
+      add(eax, reg(rn));
+      adc(edx, reg(rd));
     }
-    mov(dword[kCore + reg_offset(rn)], eax);
-    mov(dword[kCore + reg_offset(rd)], edx);
+    mov(reg(rn), eax);
+    mov(reg(rd), edx);
   } else {
-    mov(edx, dword[kCore + reg_offset(rm)]);
-    imul(edx, dword[kCore + reg_offset(rs)]);
-    if (accumulate) add(edx, dword[kCore + reg_offset(rn)]);
+    mov(edx, reg(rm));
+    imul(edx, reg(rs));
+    if (accumulate) add(edx, reg(rn));
     if (s) emit_logical_flags(kCarryKept);
-    mov(dword[kCore + reg_offset(rd)], edx);
+    mov(reg(rd), edx);
   }
   L(skip);
   return true;
@@ -547,12 +635,12 @@ bool CodeCache::emit_single_transfer(size_t i) {
     } else {
       mov(eax, dword[kRam + at]);
     }
-    if (writeback) mov(dword[kCore + reg_offset(rn)], r9d);
+    if (writeback) mov(reg(rn), r9d);
     if (rd == 15) {
       and_(eax, ~3u);
-      emit_goto_computed(i + 1);
+      emit_goto_computed(i + 1, true);
     } else {
-      mov(dword[kCore + reg_offset(rd)], eax);
+      mov(reg(rd), eax);
     }
   } else {
     emit_load_reg(eax, rd, in.pc + 12);
@@ -561,7 +649,7 @@ bool CodeCache::emit_single_transfer(size_t i) {
     } else {
       mov(dword[kRam + at], eax);
     }
-    if (writeback) mov(dword[kCore + reg_offset(rn)], r9d);
+    if (writeback) mov(reg(rn), r9d);
   }
   L(resume);
   L(skip);
@@ -584,7 +672,7 @@ bool CodeCache::emit_half_transfer(size_t i) {
     const uint32_t offset = (bits(op, 8, 4) << 4) | bits(op, 0, 4);
     lea(r9d, ptr[rdx + static_cast<int32_t>(up ? offset : 0u - offset)]);
   } else {
-    mov(ecx, dword[kCore + reg_offset(bits(op, 0, 4))]);
+    mov(ecx, reg(bits(op, 0, 4)));
     mov(r9d, edx);
     if (up) {
       add(r9d, ecx);
@@ -601,12 +689,12 @@ bool CodeCache::emit_half_transfer(size_t i) {
     if (sh == 1) movzx(eax, word[kRam + at]);
     if (sh == 2) movsx(eax, byte[kRam + at]);
     if (sh == 3) movsx(eax, word[kRam + at]);
-    if (writeback) mov(dword[kCore + reg_offset(rn)], r9d);
-    mov(dword[kCore + reg_offset(rd)], eax);
+    if (writeback) mov(reg(rn), r9d);
+    mov(reg(rd), eax);
   } else {
-    mov(eax, dword[kCore + reg_offset(rd)]);
+    mov(eax, reg(rd));
     mov(word[kRam + at], ax);
-    if (writeback) mov(dword[kCore + reg_offset(rn)], r9d);
+    if (writeback) mov(reg(rn), r9d);
   }
   L(resume);
   L(skip);
@@ -639,7 +727,7 @@ bool CodeCache::emit_block_transfer(size_t i) {
   if (load) {
     if (writeback) {
       lea(r9d, ptr[rdx + moved]);
-      mov(dword[kCore + reg_offset(rn)], r9d);
+      mov(reg(rn), r9d);
     }
     int at = 0;
     for (uint32_t rest = list; rest; rest &= rest - 1, at += 4) {
@@ -648,13 +736,13 @@ bool CodeCache::emit_block_transfer(size_t i) {
         mov(ecx, dword[kRam + rsi + at]);
       } else {
         mov(eax, dword[kRam + rsi + at]);
-        mov(dword[kCore + reg_offset(n)], eax);
+        mov(reg(n), eax);
       }
     }
     if (list & 0x8000) {
       mov(eax, ecx);
       and_(eax, ~3u);
-      emit_goto_computed(i + 1);
+      emit_goto_computed(i + 1, true);
     }
   } else {
     for (int end : {0, static_cast<int>(bytes) - 1}) {
@@ -672,11 +760,11 @@ bool CodeCache::emit_block_transfer(size_t i) {
       } else if (n == rn && writeback && at > 0) {
         mov(eax, r9d);
       } else {
-        mov(eax, dword[kCore + reg_offset(n)]);
+        mov(eax, reg(n));
       }
       mov(dword[kRam + rsi + at], eax);
     }
-    if (writeback) mov(dword[kCore + reg_offset(rn)], r9d);
+    if (writeback) mov(reg(rn), r9d);
   }
   L(resume);
   tails_.push_back([this, i, &slow, &resume] {
@@ -691,7 +779,7 @@ void CodeCache::emit_branch(size_t i) {
   const Insn in = insns_[i];
   Xbyak::Label skip;
   if (in.d->cond != 14) emit_condition(in.d->cond, skip);
-  if (in.op & (1u << 24)) mov(dword[kCore + reg_offset(14)], in.pc + 4);
+  if (in.op & (1u << 24)) mov(reg(14), in.pc + 4);
   emit_goto(in.d->imm, i + 1);
   L(skip);
 }

@@ -4,6 +4,7 @@
 
 #include <xbyak/xbyak.h>
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <deque>
@@ -74,7 +75,12 @@ class CodeCache : Xbyak::CodeGenerator {
   void emit_logical_flags(int carry);
   void emit_load_reg(const Xbyak::Reg32& r, uint32_t n, uint32_t pc_value);
   void emit_goto(uint32_t target, size_t completed);
-  void emit_goto_computed(size_t completed);
+  void emit_goto_computed(size_t completed, bool spill);
+  void choose_cached();
+  // Guest register n where the block keeps it: a host register or its place in Core.
+  const Xbyak::Operand& reg(uint32_t n) const;
+  void emit_spill();
+  void emit_fill();
   // Returns the label to bind after the access: where its slow path resumes.
   Xbyak::Label& emit_checked_access(size_t i, const Xbyak::Reg32& address, uint32_t end,
                                     uint32_t align, bool store);
@@ -87,7 +93,14 @@ class CodeCache : Xbyak::CodeGenerator {
 
   // The block being translated.
   std::vector<Insn> insns_;
+  std::vector<Xbyak::Address> memory_;   // each guest register's place in Core
+  std::array<int8_t, 16> host_of_{};     // the block's host register for each, or -1
+  std::vector<uint32_t> cached_;         // the guest registers held in host registers
+  Xbyak::Label* body_ = nullptr;         // after the entry's budget check and fill
+  Xbyak::Label* loop_budget_ = nullptr;  // a loop's way out when its budget is spent
   uint32_t start_ = 0;
+  bool flags_in_eax_ = false;  // eax holds Core::flags as the last instruction left them
+  bool packed_ = false;        // the instruction being written packed the flags into eax
   void* const* blocks_ = nullptr;
   Xbyak::Label* entry_ = nullptr;
   std::deque<std::function<void()>> tails_;  // out-of-line code, written after the block
