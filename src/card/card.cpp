@@ -4,9 +4,17 @@ namespace card {
 
 Card::Card(size_t ram_bytes) : cpu_(ram_bytes), os_(cpu_, regs_) {}
 
+Card::~Card() {
+  if (machine_) machine_->set_tick_hook({});
+}
+
 void Card::attach_to(pc::Machine& m) {
   set_activity(&m.activity_count());
   set_pc_progress(&m.program_interrupt_count());
+  machine_ = &m;
+  m.set_tick_hook([this] {
+    if (run_point_) run_point_->tick();
+  });
 }
 
 os::PcAccess Card::access(uint16_t port, bool write, uint8_t value) {

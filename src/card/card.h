@@ -21,6 +21,9 @@ class Card : public pc::PortDevice {
   static constexpr uint16_t kDefaultBase = 0x300;
 
   explicit Card(size_t ram_bytes = 4u << 20);
+  ~Card() override;
+  Card(const Card&) = delete;
+  Card& operator=(const Card&) = delete;
 
   // Bases the card can be set to: 300h to 3C0h in steps of 8.
   static bool valid_base(unsigned base) { return base >= 0x300 && base <= 0x3C0 && base % 8 == 0; }
@@ -38,9 +41,11 @@ class Card : public pc::PortDevice {
   // Something polled at each of the card's run points (every PC access), such as a debugger
   // that serves its client without a thread of its own. True when something moved, which
   // counts as the card's activity.
+  // The PC's timer ticks give it a look too, when the PC has no business with the card.
   struct RunPoint {
     virtual ~RunPoint() = default;
     virtual bool poll() = 0;
+    virtual void tick() = 0;
   };
   void set_run_point(RunPoint* p) { run_point_ = p; }
 
@@ -72,6 +77,7 @@ class Card : public pc::PortDevice {
   const uint64_t* pc_progress_ = &kNoProgress;
   uint64_t last_progress_ = 0;
   RunPoint* run_point_ = nullptr;
+  pc::Machine* machine_ = nullptr;  // whose timer ticks reach the run point
 };
 
 }  // namespace card

@@ -98,18 +98,6 @@ void Machine::enter(const Native& n, Regs& r) {
   r.set_flag(kFlagIF, restore.saved);
 }
 
-// The BIOS and DOS live in the ROM area for ever and run with the caller's interrupt flag: a
-// plain call, with the flag put back also should the call end by an exception.
-void Machine::call_platform(const Native& n, Regs& r) {
-  const bool saved = if_;
-  try {
-    n.call(r);
-  } catch (...) {
-    if_ = saved;
-    throw;
-  }
-}
-
 const Machine::Native* Machine::reach(uint8_t n, uint32_t vector) {
   const Native* native =
       find_native(linear(static_cast<uint16_t>(vector >> 16), static_cast<uint16_t>(vector)));
@@ -176,6 +164,10 @@ void Machine::serve_host(uint64_t ns) {
 void Machine::tick_due() {
   if (in_irq_) return;
   const uint64_t due = ticks_due();
+  if (tick_hook_ && due != hooked_tick_) {
+    hooked_tick_ = due;
+    tick_hook_();
+  }
   if (!if_) {
     if (due > accounted_ + 1) accounted_ = due - 1;
   }

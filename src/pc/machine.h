@@ -117,6 +117,9 @@ class Machine {
   void set_host_service(std::function<void()> serve, uint64_t interval_ns);
   // Ticks the timer has raised since switch-on (delivered, latched or lost).
   uint64_t ticks_due();
+  // Called once at each timer tick that falls due, whether or not an interrupt takes it: for
+  // a device that looks at the host now and then, also while nothing touches its ports.
+  void set_tick_hook(std::function<void()> hook) { tick_hook_ = std::move(hook); }
   // Ticks that reached INT 08h.
   uint64_t ticks_delivered() const { return delivered_; }
   // Nanoseconds until the next tick is due.
@@ -134,6 +137,7 @@ class Machine {
   [[noreturn]] void power_off_input_ended() { throw PowerOff{0, true, {}}; }
 
  private:
+  friend class Snapshot;
   struct Native {
     Handler fn;
     Entry entry;
@@ -149,13 +153,14 @@ class Machine {
     }
   };
   void enter(const Native& n, Regs& r);
+  // The BIOS and DOS live in the ROM area for ever and run with the caller's interrupt flag,
+  // which nothing of theirs changes (a program's handler they reach puts it back itself):
+  // a plain call.
   void enter_platform(const Native& n, Regs& r) {
     const bool saved = if_;
-    call_platform(n, r);
-    if_ = saved;
+    n.call(r);
     r.set_flag(kFlagIF, saved);
   }
-  void call_platform(const Native& n, Regs& r);
   FarPtr add_rom_native(std::unique_ptr<Native> n);
   void install_timer();
   void due(uint64_t ns);
@@ -216,6 +221,8 @@ class Machine {
   uint64_t delivered_ = 0;
   uint64_t activity_ = 0;
   uint64_t program_interrupts_ = 0;
+  std::function<void()> tick_hook_;
+  uint64_t hooked_tick_ = 0;  // the last tick the hook was called for
   std::array<uint64_t, 256> interrupt_counts_{};
 };
 

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "support/command.h"
 
@@ -23,7 +24,8 @@ namespace fs = std::filesystem;
 // the card) and its standard error read line by line.
 class Vantrel {
  public:
-  Vantrel(const fs::path& root, const fs::path& out) {
+  // Runs the ARM -x line `runs` times after ZEMBRIN.
+  Vantrel(const fs::path& root, const fs::path& out, int runs = 1) {
     int in[2], err[2];
     if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) return;
     pid_ = ::fork();
@@ -35,9 +37,12 @@ class Vantrel {
       const std::string home = "VANTREL_HOME=" + (root / "home").string();
       const std::string drive = "C=" + (root / "C").string();
       ::putenv(const_cast<char*>(home.c_str()));
-      ::execl("/usr/bin/timeout", "timeout", "120", VANTREL_BINARY, "--plain", "--virtual-clock",
-              "--drive", drive.c_str(), "--gdb", "0", "--gdb-wait", "-c", "ZEMBRIN", "-c",
-              "ARM -x GDBTEST", static_cast<char*>(nullptr));
+      std::vector<const char*> argv = {
+          "timeout", "120", VANTREL_BINARY, "--plain", "--virtual-clock", "--drive", drive.c_str(),
+          "--gdb",   "0",   "--gdb-wait",   "-c",      "ZEMBRIN"};
+      for (int i = 0; i < runs; ++i) argv.insert(argv.end(), {"-c", "ARM -x GDBTEST"});
+      argv.push_back(nullptr);
+      ::execv("/usr/bin/timeout", const_cast<char* const*>(argv.data()));
       ::_exit(127);
     }
     ::close(in[0]);
@@ -96,6 +101,19 @@ class GdbSession : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(root_); }
 
+  // vantrel started, up to its program waiting for gdb; the port to connect to.
+  std::string start(Vantrel& vantrel) {
+    const std::string port =
+        vantrel.wait_for(std::regex("gdb can connect to 127\\.0\\.0\\.1:(\\d+)"));
+    EXPECT_FALSE(port.empty()) << vantrel.stderr_text();
+    EXPECT_FALSE(vantrel.wait_for(std::regex("a program waits at &00008000")).empty())
+        << vantrel.stderr_text();
+    return port;
+  }
+  std::string output() const {
+    return testing_support::run_command("cat " + (root_ / "out.txt").string()).out;
+  }
+
   std::string gdb(const std::string& port, const std::vector<std::string>& commands) {
     std::string cmd = "timeout 60 gdb-multiarch -batch -nx -ex 'set confirm off' -ex 'file " +
                       std::string(GDBTEST_ELF) + "' -ex 'target remote 127.0.0.1:" + port + "'";
@@ -108,11 +126,8 @@ class GdbSession : public ::testing::Test {
 
 TEST_F(GdbSession, BreaksStepsWatchesAndSeesTheFaultBeforeTheOs) {
   Vantrel vantrel(root_, root_ / "out.txt");
-  const std::string port =
-      vantrel.wait_for(std::regex("gdb can connect to 127\\.0\\.0\\.1:(\\d+)"));
-  ASSERT_FALSE(port.empty()) << vantrel.stderr_text();
-  ASSERT_FALSE(vantrel.wait_for(std::regex("a program waits at &00008000")).empty())
-      << vantrel.stderr_text();
+  const std::string port = start(vantrel);
+  ASSERT_FALSE(port.empty());
 
   const std::string out =
       gdb(port, {"break square", "continue", "print n", "next", "print result", "bt", "step",
@@ -139,13 +154,31 @@ TEST_F(GdbSession, BreaksStepsWatchesAndSeesTheFaultBeforeTheOs) {
 
   EXPECT_EQ(vantrel.finish(), 1) << vantrel.stderr_text();  // ARM -x: the line ended in an error
   EXPECT_NE(vantrel.stderr_text().find("gdb: client detached"), std::string::npos);
-  const std::string session =
-      testing_support::run_command("cat " + (root_ / "out.txt").string()).out;
+  const std::string session = output();
   // The program ran on after the detach, and the OS then reported the fault as ever.
   std::string upper = fault[1].str();
   for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
   EXPECT_NE(session.find("total 14"), std::string::npos) << session;
   EXPECT_NE(session.find("Undefined instruction at &0000" + upper), std::string::npos) << session;
+}
+
+TEST_F(GdbSession, BreakpointsStayForTheNextRunAndKillEndsTheProgram) {
+  Vantrel vantrel(root_, root_ / "out.txt", 2);
+  const std::string port = start(vantrel);
+  ASSERT_FALSE(port.empty());
+  const std::string out =
+      gdb(port, {"break main", "continue", "continue", "continue", "print total", "kill"});
+  const std::regex at_main("Breakpoint 1, main \\(\\) at .*gdbtest\\.c:17");
+  const auto stops =
+      std::distance(std::sregex_iterator(out.begin(), out.end(), at_main), std::sregex_iterator());
+  EXPECT_EQ(stops, 2) << out;
+  EXPECT_NE(out.find("$1 = 0\n"), std::string::npos) << out;  // the second run's, cleared
+  EXPECT_NE(out.find("[Inferior 1 (Remote target) killed]"), std::string::npos) << out;
+  vantrel.finish();
+  // The first run printed its total; the second left through OS_Exit before it could.
+  const std::string session = output();
+  EXPECT_NE(session.find("total 14"), std::string::npos) << session;
+  EXPECT_EQ(session.find("total 14"), session.rfind("total 14")) << session;
 }
 
 }  // namespace

@@ -103,6 +103,11 @@ bool Server::poll() {
   return service() || moved;
 }
 
+void Server::tick() {
+  calls_ = kRunningInterval;  // the next look is now
+  poll();
+}
+
 bool Server::service() {
   bool moved = accept_clients();
   if (!refused_.empty()) turn_away();

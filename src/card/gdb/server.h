@@ -34,6 +34,8 @@ class Server : public Card::RunPoint {
   // At a run point: sends a stop reply as soon as one is due and, every so many calls, takes
   // in a client and what it has sent. True when anything came or went.
   bool poll() override;
+  // At a timer tick of the PC: a look at the socket, however few run points there were.
+  void tick() override;
 
  private:
   Server(Card& card, int listener, uint16_t port, bool hold_at_start, Log log);

@@ -209,6 +209,12 @@ class Os {
     return true;
   }
   RegisterWait settle();
+  // Text from program memory at `a` up to its terminator: into register 1 in bulk, as much as
+  // there is room for, with `a` moved on past what went. Ended once the terminator is
+  // reached, Full when the register has no more room, Abort at memory the program lacks.
+  enum class Text { Ended, Full, Abort };
+  Text put_text(uint32_t& a);
+  Task<Text> write_program_text(uint32_t& a);
 
   // The requests, byte for byte as the PC reads them (requests.cpp).
   Task<std::pair<uint8_t, bool>> osrdch();

@@ -49,6 +49,17 @@ class Registers {
     return to_pc_[2].swap(next);
   }
 
+  // Text for register 1 in bulk: as much of it as there is room for; gives how much that was.
+  size_t copro_write_text(const uint8_t* text, size_t n) {
+    if (control_.t) return 0;
+    Fifo<kR1Depth>& f = to_pc_[0];
+    size_t k = 0;
+    for (; k < n && f.room(); ++k) f.write(text[k]);
+    copro_moves_[kWrites][0] += k;
+    refresh(0);
+    return k;
+  }
+
   // The coprocessor side, registers 1 to 4. A write without room, or while T holds the
   // registers clear, is lost; a read without data returns the last byte again.
   bool copro_room(int reg) const;
@@ -84,7 +95,7 @@ class Registers {
   uint8_t pc_read_data(int i) {
     Fifo<kR1Depth>& f = to_pc_[i];
     const uint8_t v = f.read();
-    refresh(i);
+    if (f.count() == 0) refresh(i);  // a read changes the status only once it empties
     if (i == 0 ? f.count() <= r1_level_ : i != 2 || r3_wakes_) asleep_ = false;
     return v;
   }

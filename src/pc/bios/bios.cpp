@@ -23,6 +23,22 @@ Bios::Bios(Machine& m, Console& console)
 
 void Bios::int10(Regs& r) {
   if (video_calls_++ % kVideoCallsPerPoll == 0) console_.poll();
+  // Writing a character and moving the cursor, the calls of every character shown, go
+  // straight to their services.
+  switch (r.ah()) {
+    case 0x02:
+      video_.set_cursor(r.bh(), r.dh(), r.dl());
+      return;
+    case 0x09:
+      keyboard_.note_output();
+      video_.write_cells(r.bh(), r.al(), r.bl(), r.cx);
+      return;
+    default:
+      int10_other(r);
+  }
+}
+
+void Bios::int10_other(Regs& r) {
   if (draws(r.ah())) keyboard_.note_output();
   video_.int10(r);
 }

@@ -20,7 +20,9 @@ class Bios {
   Serial& serial() { return serial_; }
 
  private:
+  friend class Snapshot;
   void int10(Regs& r);
+  [[gnu::noinline]] void int10_other(Regs& r);
 
   // Video calls give the console a look (for keys and a redraw) only every so often: the
   // look reads the host's clock, which costs more than writing a character.

@@ -11,6 +11,14 @@ namespace {
 constexpr uint16_t kBlank = 0x0720;  // a space, light grey on black
 constexpr uint16_t kColourCursor = 0x0607;
 constexpr uint16_t kMonoCursor = 0x0B0C;
+
+// The first cell again in the count - 1 cells after it.
+[[gnu::noinline]] void repeat_cell(uint8_t* cells, uint16_t count) {
+  for (uint16_t i = 1; i < count; ++i) {
+    cells[2 * i] = cells[0];
+    cells[2 * i + 1] = cells[1];
+  }
+}
 }  // namespace
 
 Video::Video(Machine& m, Console& console) : m_(m), console_(console) {}
@@ -61,7 +69,16 @@ bool Video::set_mode(uint8_t al) {
   if (!keep) {
     const uint16_t seg = mono ? kMonoSeg : kColourSeg;
     const uint16_t bytes = mono ? kMonoBytes : kColourBytes;
-    for (uint16_t off = 0; off < bytes; off += 2) mem.write16(seg, off, kBlank);
+    // One copy of blank cells rather than a write per cell.
+    static const auto blanks = [] {
+      std::array<uint8_t, kColourBytes> b{};
+      for (size_t i = 0; i < b.size(); i += 2) {
+        b[i] = kBlank & 0xFF;
+        b[i + 1] = kBlank >> 8;
+      }
+      return b;
+    }();
+    mem.copy_in(seg, 0, blanks.data(), bytes);
   }
   if (listener_) listener_->cursor_moved(0, 0);
   return true;
@@ -132,15 +149,15 @@ void Video::write_cells(uint8_t page, uint8_t ch, uint8_t attr, uint16_t count) 
   const uint8_t col = pos[0];
   const uint8_t row = pos[1];
   if (row >= kRows || col >= kColumns) return;
+  if (count == 0) return;
   // Repeats run on into the following cells, but never past the page.
   const uint16_t room = static_cast<uint16_t>((kRows - row) * kColumns - col);
   count = std::min(count, room);
   uint8_t* cells = video_memory() + cell_offset(page, row, col);
-  for (uint16_t i = 0; i < count; ++i) {
-    cells[2 * i] = ch;
-    cells[2 * i + 1] = attr;
-  }
-  if (listener_ && count != 0 && page == active_page()) listener_->text_drawn(row, col, count);
+  cells[0] = ch;  // one cell, the common case, without the set-up of a loop for many
+  cells[1] = attr;
+  if (count > 1) repeat_cell(cells, count);
+  if (listener_ && page == active_page()) listener_->text_drawn(row, col, count);
 }
 
 void Video::scroll_up_one_at_bottom() {

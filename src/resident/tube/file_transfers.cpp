@@ -17,12 +17,13 @@ constexpr int kReadShort = -132;
 constexpr int kNoBufferToCopro = -529;
 constexpr int kNoBufferFromCopro = -528;
 
-}  // namespace
-
+// Whether length bytes from the coprocessor address lie in its memory, as far as it is known.
 bool fits_copro(const Zembrin& z, uint32_t address, uint32_t length) {
   const uint64_t top = z.core.arm_memory_top != 0 ? z.core.arm_memory_top : uint64_t{1} << 32;
   return length == 0 || uint64_t{address} + length <= top;
 }
+
+}  // namespace
 
 int wraf_tube(Zembrin& z, uint16_t handle, uint32_t offset, uint32_t length, uint32_t address) {
   if (!fits_copro(z, address, length)) return kErrDoesNotFit;

@@ -13,9 +13,6 @@ inline constexpr uint16_t kFileTransferBuffer = 16384;
 // reported, or past the end of the 32-bit address space.
 inline constexpr int kErrDoesNotFit = -417;
 
-// Whether length bytes from the coprocessor address lie in its memory.
-bool fits_copro(const Zembrin& z, uint32_t address, uint32_t length);
-
 // File to coprocessor memory: 0, a file error (-132 when the file ends first), -526, -529, or
 // -417 before anything moves.
 int wraf_tube(Zembrin& z, uint16_t handle, uint32_t offset, uint32_t length, uint32_t address);

@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "pc/clock.h"
+#include "pc/machine.h"
+
 namespace card::gdb {
 namespace {
 
@@ -120,6 +123,28 @@ TEST_F(Serving, SwitchingThePcOffTellsAWaitingClientThatTheProgramIsGone) {
   server.reset();
   EXPECT_EQ(client.read_until("<never>"), "$X09#c1<end>");
   EXPECT_FALSE(card.cpu().debug().active());
+}
+
+TEST(ServingAtTicks, APcThatLeavesTheCardAloneStillServesAtItsTimerTicks) {
+  auto clock = std::make_unique<pc::VirtualClock>();
+  pc::VirtualClock& time = *clock;
+  pc::Machine machine(std::move(clock));  // outlives the card, as a PC does
+  Card card;
+  card.attach_to(machine);
+  std::string error;
+  const std::unique_ptr<Server> server = attach(card, 0, false, {}, error);
+  ASSERT_TRUE(server) << error;
+  Line client(server->port());
+  // One tick: the client is taken in, with no access to the card's ports at all.
+  const auto tick = [&] {
+    time.advance(60'000'000);
+    machine.safe_point();
+  };
+  tick();
+  ASSERT_TRUE(server->connected());
+  client.send("+$?#3f");
+  tick();
+  EXPECT_EQ(client.read_until("#d7"), "+$T05thread:1;#d7");
 }
 
 }  // namespace

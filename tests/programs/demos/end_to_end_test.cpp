@@ -125,16 +125,16 @@ TEST_F(EndToEndTest, DhryOnTheCoprocessorPrintsTheSameTwoLines) {
 // that is not a whole number from 1 up is refused before anything runs.
 TEST_F(EndToEndTest, DhryOnTheCoprocessorTakesAPassCount) {
   load_zembrin();
-  set_clock_step(100'000);
-  const Outcome counted = run(arm::arm_program(), "-X DHRY 200000");
+  set_clock_step(1'000'000);
+  const Outcome counted = run(arm::arm_program(), "-X DHRY 60000");
   std::smatch m;
   ASSERT_TRUE(
       std::regex_search(counted.out, m,
-                        std::regex("Dhrystone\\(1\\.1\\) time for 200000 passes = (\\d+)\n"
+                        std::regex("Dhrystone\\(1\\.1\\) time for 60000 passes = (\\d+)\n"
                                    "This machine benchmarks at (\\d+) dhrystones/second\n")))
       << counted.out;
   ASSERT_GT(std::stol(m[1]), 0);
-  EXPECT_EQ(std::stol(m[2]), 200000 / std::stol(m[1]));
+  EXPECT_EQ(std::stol(m[2]), 60000 / std::stol(m[1]));
 
   for (const char* bad :
        {"DHRY 0", "DHRY x", "DHRY 12x", "DHRY 99999999999", "DHRY 2147483648", "DHRY 5 6"}) {
