@@ -142,9 +142,7 @@ void ScratchDrive::seed() {
   std::error_code ec;
   fs::create_directory(root_, ec);
   for (const auto& e : fs::directory_iterator(root_)) fs::remove_all(e.path(), ec);
-  fs::create_directory_symlink("../outside", root_ / kOutsideLinks[0]);
-  fs::create_symlink("../outside/secret.txt", root_ / kOutsideLinks[1]);
-  if (seed_ != Seed::Links) seed_entries();
+  if (seed_ != Seed::Empty) seed_entries();
   // One time on every entry, so that a drive put back lists as it did the first time; links
   // keep theirs and what they point at is left alone.
   const timespec times[2] = {{kSeedTime, 0}, {kSeedTime, 0}};
@@ -156,6 +154,8 @@ void ScratchDrive::seed() {
 }
 
 void ScratchDrive::seed_entries() {
+  fs::create_directory_symlink("../outside", root_ / kOutsideLinks[0]);
+  fs::create_symlink("../outside/secret.txt", root_ / kOutsideLinks[1]);
   fs::create_directories(root_ / "ARM" / "LIBRARY");
   write_file(root_ / "HELLO.TXT", "Hello from the drive.\r\n");
   write_file(root_ / "ARM" / "HEADER.AXH",

@@ -24,9 +24,9 @@ class ScratchDrive {
   static constexpr const char* kOutsideLinks[] = {"OUT", "SECRET.TXT"};
 
   // The entries the root starts with: the full set; the files and folders the resident's
-  // commands work on; or only the links that lead outside. DOS lists a folder at every
-  // lookup, so fewer entries make a quicker drive.
-  enum class Seed { Full, Files, Links };
+  // commands work on, with the links; or none, for targets that only read files they put
+  // there. DOS lists a folder at every lookup, so fewer entries make a quicker drive.
+  enum class Seed { Full, Files, Empty };
 
   explicit ScratchDrive(Seed kind = Seed::Full);
   ~ScratchDrive();
