@@ -5,15 +5,20 @@ CMAKE_FLAGS ?=
 
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps check build build-asan build-bench build-fuzz run test test-fast test-asan bench fuzz clean
+.PHONY: all deps check configure build build-asan build-bench build-fuzz run test test-fast test-asan bench fuzz clean
 
 all: build
 
 deps:
 	@scripts/deps.sh
 
-build: deps
+# The make runs under CMake say which folder they enter and leave; here that is only noise.
+MAKEFLAGS += --no-print-directory
+
+configure: deps
 	@cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) >/dev/null
+
+build: configure
 	@cmake --build build -j $(JOBS)
 
 build-asan: deps
@@ -30,7 +35,12 @@ build-fuzz: deps
 		-DCMAKE_CXX_COMPILER=clang++ -DVANTREL_FUZZ=ON $(CMAKE_FLAGS) >/dev/null
 	@cmake --build build-fuzz -j $(JOBS) --target fuzz_programs
 
-run: build
+# Builds only what it runs (vantrel, which carries the coprocessor's programs), showing the
+# build's output only when it fails.
+run: configure
+	@echo "Building vantrel..."
+	@cmake --build build -j $(JOBS) --target vantrel >build/make-run.log 2>&1 \
+		|| { cat build/make-run.log; exit 1; }
 	@build/vantrel --autoexec ZEMBRIN --autoexec ARM
 
 test-fast: build
@@ -46,7 +56,9 @@ check: deps
 test: check
 	@$(MAKE) --no-print-directory test-fast test-asan
 
-bench: build-bench
+bench:
+	@scripts/bench.sh setup
+	@$(MAKE) --no-print-directory build-bench
 	@scripts/bench.sh build-bench
 
 # Each fuzz target for FUZZ_SECONDS; a crash stops with its input saved.

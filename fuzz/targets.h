@@ -16,6 +16,8 @@ void fuzz_cli(const uint8_t* data, size_t size);
 void fuzz_vdu(const uint8_t* data, size_t size);
 void fuzz_key_decoder(const uint8_t* data, size_t size);
 void fuzz_heap(const uint8_t* data, size_t size);
+void fuzz_gdb_packets(const uint8_t* data, size_t size);
+void fuzz_cpu_backends(const uint8_t* data, size_t size);
 void fuzz_dos_paths(const uint8_t* data, size_t size);
 void fuzz_armreg(const uint8_t* data, size_t size);
 void fuzz_file_header(const uint8_t* data, size_t size);
@@ -35,6 +37,8 @@ inline constexpr Entry kTargets[] = {
     {"vdu", fuzz_vdu},
     {"key_decoder", fuzz_key_decoder},
     {"heap", fuzz_heap},
+    {"gdb_packets", fuzz_gdb_packets},
+    {"cpu_backends", fuzz_cpu_backends},
     {"dos_paths", fuzz_dos_paths},
     {"armreg", fuzz_armreg},
     {"file_header", fuzz_file_header},

@@ -1,11 +1,36 @@
 #!/usr/bin/env bash
-# Runs every benchmark executable of a build tree (default build-bench) one after another.
+# The benchmarks' own setup and run. `bench.sh setup` installs what only the benchmarks need
+# (qemu-arm and an ARM Linux cross compiler for the qemu-arm peer row), as scripts/deps.sh
+# does for the build; `bench.sh [TREE]` runs every benchmark executable of a build tree
+# (default build-bench) one after another.
 set -euo pipefail
+
+if [ "${1:-}" = setup ]; then
+  packages=(qemu-user gcc-arm-linux-gnueabi libc6-dev-armel-cross)
+  missing=()
+  for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && exit 0
+  cmd="apt-get install -y --no-install-recommends ${missing[*]}"
+  if [ "$(id -u)" -eq 0 ]; then
+    echo "Installing for the benchmarks: ${missing[*]}"
+    apt-get update -q
+    DEBIAN_FRONTEND=noninteractive $cmd
+  else
+    echo "The benchmarks' qemu-arm row needs: ${missing[*]}" >&2
+    echo "Run as root: apt-get update && $cmd" >&2
+  fi
+  exit 0
+fi
+
 tree=${1:-build-bench}
 found=0
-for exe in "$tree"/benchmarks/*; do
-  # Host executables only: ARM images built there are not for this machine.
-  [ -f "$exe" ] && [ -x "$exe" ] && [ "$(head -c 4 "$exe")" = $'\x7fELF' ] || continue
+for exe in "$tree"/benchmarks/*_benchmark; do
+  # Host executables only (the ARM images and the ARM Linux peer built there are not named
+  # so). The first bytes are compared as bytes, never read into a shell variable.
+  [ -f "$exe" ] && [ -x "$exe" ] || continue
+  cmp -s -n 4 "$exe" <(printf '\177ELF') || continue
   found=1
   echo "== $(basename "$exe")"
   "$exe"

@@ -35,6 +35,9 @@ RULES = [
      "the wire trace sees the card's ports as the PC does"),
     ("card/scripted/**", ["card/scripted/**", "card/tube/**", "pc/**"],
      "the scripted peer stands in for the card on the PC's ports"),
+    ("card/gdb/**", ["card/gdb/**", "card/*", "card/os/**", "card/cpu/**", "card/tube/**",
+                     "pc/**"],
+     "the debugger's server sees the card, its ARM core and its OS"),
     ("card/*", ["card/*", "card/os/**", "card/cpu/**", "card/tube/**", "pc/**"],
      "the card is its registers, its ARM core and its OS on the PC's ports"),
     ("client/**", ["client/**", "pc/**"],
@@ -62,7 +65,8 @@ RULES = [
 
 SOURCE_SUFFIXES = (".c", ".cpp", ".h")
 FORMATTED_FOLDERS = ["src", "tests", "benchmarks", "fuzz", "copro"]
-INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
+# Quoted includes, and bracketed ones that name a file of src/ (the system's headers do not).
+INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>)', re.M)
 
 
 def pattern_regex(pattern):
@@ -114,10 +118,14 @@ def check_layers(root):
         with open(path, encoding="utf-8", errors="replace") as f:
             text = f.read()
         for m in INCLUDE.finditer(text):
-            inc = m.group(1)
+            quoted = m.group(1) is not None
+            inc = m.group(1) if quoted else m.group(2)
+            exists = os.path.isfile(os.path.join(src, inc))
+            if not quoted and not exists:
+                continue
             line = text.count("\n", 0, m.start()) + 1
-            where = f"src/{rel}:{line}: #include \"{inc}\""
-            if not os.path.isfile(os.path.join(src, inc)):
+            where = f"src/{rel}:{line}: #include {m.group(0).split('include', 1)[1].strip()}"
+            if not exists:
                 faults.append(f"{where}: names no file under src/ (includes are written from "
                               f"src/)")
             elif not any(p.match(inc) for p in may):

@@ -6,10 +6,11 @@ set -euo pipefail
 packages=(
   g++ cmake make pkg-config
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  libunicorn-dev libvterm-dev libcli11-dev
+  libunicorn-dev libvterm-dev libcli11-dev nettle-dev libxbyak-dev
   clang libclang-rt-14-dev clang-format python3
   gcc-arm-none-eabi binutils-arm-none-eabi
   tmux
+  gdb-multiarch
 )
 
 missing=()

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -18,6 +19,8 @@
 #include "card/cpu/program_host.h"
 #include "results_table.h"
 #include "vantrel_run.h"
+
+extern "C" void dhry_equal_work_run(const dhry_env* env);
 
 namespace fs = std::filesystem;
 
@@ -102,16 +105,20 @@ bool work_seconds(benchmark::State& state, const Sandbox& box, const std::string
 
 // Runs every iteration with `once`, which gives the seconds one piece of work took, or a
 // negative value once it has failed the benchmark; records the units of work a second.
+// The figure is the median iteration's, so that one slow or lucky run does not move it.
 template <class Once>
 void record_rate(benchmark::State& state, double units, const char* key, Once once) {
-  double total = 0;
+  std::vector<double> seconds;
   for (auto _ : state) {
     const double s = once();
     if (s < 0) return;
     state.SetIterationTime(std::max(s, 1e-9));
-    total += s;
+    seconds.push_back(std::max(s, 1e-9));
   }
-  results.set(key, units * double(state.iterations()) / total);
+  std::sort(seconds.begin(), seconds.end());
+  const size_t n = seconds.size();
+  const double middle = n % 2 ? seconds[n / 2] : (seconds[n / 2 - 1] + seconds[n / 2]) / 2;
+  results.set(key, units / middle);
 }
 
 // The seconds the host takes for work().
@@ -201,12 +208,13 @@ void BM_DhrystoneCard(benchmark::State& state) {
     results.set("mips", per_run * kDhryRuns * double(state.iterations()) / total);
 }
 
-// The same source built for the host, its timing and output left out.
+// The same source built for the host to do the card's work (-O2, its string calls made), its
+// timing and output left out.
 void BM_DhrystoneNative(benchmark::State& state) {
   const dhry_env env = {[](void*) { return 0L; }, [](void*, const char*) {}, nullptr};
   record_rate(state, double(DHRY_LOOPS) * kNativeDhryRuns, "dhry_native", [&] {
     return host_seconds([&] {
-      for (int i = 0; i < kNativeDhryRuns; ++i) dhry_run(&env);
+      for (int i = 0; i < kNativeDhryRuns; ++i) dhry_equal_work_run(&env);
     });
   });
 }
@@ -237,14 +245,16 @@ void BM_HostWrite(benchmark::State& state) {
 }
 
 // Boot, ZEMBRIN and ARM until the coprocessor's prompt waits for a key, with the card as it is
-// shipped; the input is empty, so the PC switches itself off there.
+// shipped; the input is empty, so the PC switches itself off there, with the status of a run
+// whose input ended inside a program.
 void BM_Start(benchmark::State& state) {
+  constexpr int kInputEndedInProgram = 3;
   Sandbox box;
   double total = 0;
   long peak = 0;
   for (auto _ : state) {
     const RunResult r = box.run({"ARM"}, {});
-    if (r.status != 0 || r.output.find("\n*") == std::string::npos) {
+    if (r.status != kInputEndedInProgram || r.output.find("\n*") == std::string::npos) {
       state.SkipWithError(("no prompt:\n" + r.output).c_str());
       return;
     }
@@ -256,13 +266,13 @@ void BM_Start(benchmark::State& state) {
   results.set("start_peak", double(peak));
 }
 
-BENCHMARK(BM_HostRead)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HostRead)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FileLoad)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HostWrite)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HostWrite)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FileSave)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OsByte)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Text)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DhrystoneNative)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DhrystoneNative)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DhrystoneCard)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Start)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 

@@ -58,15 +58,15 @@ static Enumeration Func1(CapitalLetter CharPar1, CapitalLetter CharPar2);
 static boolean Func2(String30 StrParI1, String30 StrParI2);
 static boolean Func3(Enumeration EnumParIn);
 
-void dhry_result_lines(long benchtime, char* line1, char* line2, unsigned size) {
-  snprintf(line1, size, "Dhrystone(%s) time for %ld passes = %ld\n", Version, (long)LOOPS,
+void dhry_result_lines(long passes, long benchtime, char* line1, char* line2, unsigned size) {
+  snprintf(line1, size, "Dhrystone(%s) time for %ld passes = %ld\n", Version, passes,
            benchtime / HZ);
   if (benchtime > 0)
     snprintf(line2, size, "This machine benchmarks at %ld dhrystones/second\n",
-             ((long)HZ * (long)LOOPS) / benchtime);
+             ((long)HZ * passes) / benchtime);
   else
     snprintf(line2, size, "This machine benchmarks at more than %ld dhrystones/second\n",
-             (long)HZ * (long)LOOPS);
+             (long)HZ * passes);
 }
 
 /* The records and strings as the benchmark sets them up; 0 when the heap has no room. */
@@ -129,7 +129,7 @@ static void Passes(unsigned long passes, String30 String1Loc) {
   }
 }
 
-static void Proc0(const struct dhry_env* env) {
+static void Proc0(const struct dhry_env* env, long passes) {
   String30 String1Loc;
   volatile unsigned long i;
   long starttime;
@@ -138,7 +138,7 @@ static void Proc0(const struct dhry_env* env) {
   char line1[80], line2[80];
 
   starttime = env->seconds(env->ctx);
-  for (i = 0; i < (unsigned long)LOOPS; ++i) {
+  for (i = 0; i < (unsigned long)passes; ++i) {
   }
   nulltime = env->seconds(env->ctx) - starttime; /* the loop's overhead */
 
@@ -147,10 +147,10 @@ static void Proc0(const struct dhry_env* env) {
     return;
   }
   starttime = env->seconds(env->ctx);
-  Passes((unsigned long)LOOPS, String1Loc);
+  Passes((unsigned long)passes, String1Loc);
   benchtime = env->seconds(env->ctx) - starttime - nulltime;
 
-  dhry_result_lines(benchtime, line1, line2, sizeof line1);
+  dhry_result_lines(passes, benchtime, line1, line2, sizeof line1);
   env->print(env->ctx, line1);
   env->print(env->ctx, line2);
   TearDown();
@@ -181,7 +181,11 @@ void dhry_check(long passes, void (*print)(void* ctx, const char* line), void* c
 }
 
 void dhry_run(const struct dhry_env* env) {
-  Proc0(env);
+  Proc0(env, LOOPS);
+}
+
+void dhry_run_passes(const struct dhry_env* env, long passes) {
+  Proc0(env, passes);
 }
 
 static void Proc1(RecordPtr PtrParIn) {

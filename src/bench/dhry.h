@@ -18,14 +18,18 @@ struct dhry_env {
 
 /* Runs Proc0 with LOOPS passes and prints the two result lines through env. */
 void dhry_run(const struct dhry_env* env);
+/* The same with another pass count (at least 1), for machines fast enough that LOOPS passes
+ * take less than a tick of the seconds clock. */
+void dhry_run_passes(const struct dhry_env* env, long passes);
 
 /* Runs `passes` passes from a fresh start, untimed, then prints the final values of the
  * globals a line at a time: two builds of the source that agree computed the same. */
 void dhry_check(long passes, void (*print)(void* ctx, const char* line), void* ctx);
 
-/* Formats the two result lines for a measured benchmark time; a time of 0 seconds or less
- * (a machine faster than the clock can show) gets its own line instead of a division. */
-void dhry_result_lines(long benchtime, char* line1, char* line2, unsigned size);
+/* Formats the two result lines for the passes run in a measured benchmark time; a time of 0
+ * seconds or less (a machine faster than the clock can show) gets its own line instead of a
+ * division. */
+void dhry_result_lines(long passes, long benchtime, char* line1, char* line2, unsigned size);
 
 #ifdef __cplusplus
 }

@@ -21,6 +21,9 @@ class Card : public pc::PortDevice {
   static constexpr uint16_t kDefaultBase = 0x300;
 
   explicit Card(size_t ram_bytes = 4u << 20);
+  ~Card() override;
+  Card(const Card&) = delete;
+  Card& operator=(const Card&) = delete;
 
   // Bases the card can be set to: 300h to 3C0h in steps of 8.
   static bool valid_base(unsigned base) { return base >= 0x300 && base <= 0x3C0 && base % 8 == 0; }
@@ -31,9 +34,20 @@ class Card : public pc::PortDevice {
   // A count that grows when the PC goes on to another call of its own programs (a client
   // interrupt), so that the OS can tell a PC that has moved on from one about to raise an
   // error, which it does within the call that served the request.
-  void set_pc_progress(const uint64_t* count) { pc_progress_ = count; }
+  void set_pc_progress(const uint64_t* count) { pc_progress_ = count ? count : &kNoProgress; }
   // Both of the above from the PC the card is plugged into (the ports are mapped by the caller).
   void attach_to(pc::Machine& m);
+
+  // Something polled at each of the card's run points (every PC access), such as a debugger
+  // that serves its client without a thread of its own. True when something moved, which
+  // counts as the card's activity.
+  // The PC's timer ticks give it a look too, when the PC has no business with the card.
+  struct RunPoint {
+    virtual ~RunPoint() = default;
+    virtual bool poll() = 0;
+    virtual void tick() = 0;
+  };
+  void set_run_point(RunPoint* p) { run_point_ = p; }
 
   uint8_t in(uint16_t port) override;
   void out(uint16_t port, uint8_t value) override;
@@ -43,8 +57,14 @@ class Card : public pc::PortDevice {
   tube::Registers& registers() { return regs_; }
 
  private:
+  static constexpr uint8_t kRegister3Data = 5;
+
+  [[gnu::noinline]] uint8_t in_awake(uint16_t port);
   // The access as the OS hears of it, noting whether the PC went on to another call before it.
   os::PcAccess access(uint16_t port, bool write, uint8_t value);
+  void poll_run_point() {
+    if (run_point_ && run_point_->poll()) note_activity();
+  }
   void note_activity() {
     if (activity_) ++*activity_;
   }
@@ -53,8 +73,11 @@ class Card : public pc::PortDevice {
   tube::Registers regs_;
   os::Os os_;
   uint64_t* activity_ = nullptr;
-  const uint64_t* pc_progress_ = nullptr;
+  static constexpr uint64_t kNoProgress = 0;
+  const uint64_t* pc_progress_ = &kNoProgress;
   uint64_t last_progress_ = 0;
+  RunPoint* run_point_ = nullptr;
+  pc::Machine* machine_ = nullptr;  // whose timer ticks reach the run point
 };
 
 }  // namespace card

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "frontend/options.h"
+#include "frontend/shipped_library.h"
 #include "pc/console/plain_console.h"
 #include "pc/console/terminal_console.h"
 #include "pc/shell.h"
@@ -35,10 +36,10 @@ vantrel::Config make_config(const frontend::Options& opt, std::FILE* trace) {
   const std::filesystem::path home = frontend::user_folder();
   bool have_c = false;
   for (const frontend::DriveOption& d : opt.drives) {
-    c.drives.push_back({d.drive, d.folder, ""});
+    c.drives.push_back({d.drive, d.folder, {}});
     have_c = have_c || d.drive == 2;
   }
-  if (!have_c) c.drives.push_back({2, (home / "C").string(), VANTREL_COPRO_LIBRARY});
+  if (!have_c) c.drives.push_back({2, (home / "C").string(), frontend::shipped_library()});
   c.aux = opt.aux;
   std::error_code ec;
   if (opt.prn.empty()) std::filesystem::create_directories(home, ec);
@@ -47,6 +48,14 @@ vantrel::Config make_config(const frontend::Options& opt, std::FILE* trace) {
     c.card = vantrel::CardConfig{uint16_t(opt.card_base), size_t{opt.card_memory_mib} << 20,
                                  opt.card_shortcuts};
   if (trace) c.trace = [trace](const std::string& line) { std::fputs(line.c_str(), trace); };
+  if (opt.gdb_port >= 0) {
+    c.gdb = vantrel::GdbConfig{uint16_t(opt.gdb_port), opt.gdb_wait, {}};
+    // Its reports only where no terminal console draws.
+    if (opt.plain || !isatty(0) || !isatty(1))
+      c.gdb->log = [](const std::string& line) {
+        std::fprintf(stderr, "vantrel: %s\n", line.c_str());
+      };
+  }
   c.colour_only = opt.colour_only;
   return c;
 }
@@ -84,7 +93,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vantrel: %s\n", system.error().c_str());
     return 2;
   }
+  if (!system.notes().empty()) system.pc().console().con_write(2, system.notes());
 
+  if (system.gdb())
+    std::fprintf(stderr, "vantrel: gdb can connect to 127.0.0.1:%u\n",
+                 unsigned(system.gdb()->port()));
+
+  if (!opt.cpu.empty() && system.card()) {
+    system.card()->cpu().set_backend(opt.cpu == "jit" ? card::cpu::Backend::Jit
+                                                      : card::cpu::Backend::Interpreter);
+  }
   pc::Shell shell(system.pc());
   try {
     for (const std::string& line : opt.autoexec) shell.run_line(line);

@@ -65,6 +65,10 @@ bool parse_options(int argc, char** argv, Options& out, int& exit_status) {
   app.add_option("--card-memory", out.card_memory_mib,
                  "The coprocessor card's memory in MiB (1 to 64; 4 as the card is shipped)")
       ->check(CLI::Range(1u, 64u));
+  app.add_option("--cpu", out.cpu,
+                 "How the card's ARM runs code: jit (translated to host code, the default where "
+                 "the host has it: x86-64) or interpreter")
+      ->check(CLI::IsMember({"jit", "interpreter"}));
   std::vector<std::string> drives;
   app.add_option("--drive", drives,
                  "Map a drive letter to a host folder, as C=DIR (repeatable, letters A to Z). "
@@ -83,6 +87,14 @@ bool parse_options(int argc, char** argv, Options& out, int& exit_status) {
   app.add_option("--prn", out.prn,
                  "Bind PRN (DOS handle 4) to a host device or file; by default printing appends "
                  "to PRN.TXT in the user folder");
+  app.add_option("--gdb", out.gdb_port,
+                 "Serve gdb's remote protocol for the card's ARM on 127.0.0.1 at this TCP port "
+                 "(0: one the system picks, shown at start), for gdb-multiarch's target remote")
+      ->check(CLI::Range(0, 65535));
+  app.add_flag("--gdb-wait", out.gdb_wait,
+               "With --gdb: a program that starts on the card waits at its first instruction "
+               "until gdb is connected")
+      ->needs("--gdb");
   try {
     app.parse(argc, argv);
     for (const std::string& d : drives)

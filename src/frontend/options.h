@@ -20,6 +20,7 @@ struct Options {
   bool virtual_clock = false;         // repeatable time instead of the host's
   unsigned card_base = 0x300;         // the coprocessor card's port base; 0: no card
   unsigned card_memory_mib = 4;       // the card's memory
+  std::string cpu;                    // "jit" or "interpreter"; empty: the card CPU's default
   std::string screen_dump;            // file that gets a snapshot at each mode set and power off
   std::string trace;                  // file that gets the card's wire traffic, decoded
   bool no_echo = false;               // plain console: no echo of BIOS-drawn text
@@ -28,6 +29,8 @@ struct Options {
   std::vector<DriveOption> drives;    // --drive X=DIR; C: defaults to the user folder's
   std::string aux;                    // what AUX is bound to; empty: unconnected
   std::string prn;                    // what PRN is bound to; empty: the user folder's file
+  int gdb_port = -1;                  // serve gdb's remote protocol on 127.0.0.1 here; -1: no
+  bool gdb_wait = false;              // a program start holds the card until gdb is connected
 };
 
 // $VANTREL_HOME, else $XDG_DATA_HOME/vantrel, else ~/.local/share/vantrel.

@@ -14,7 +14,8 @@ class Console {
   virtual ~Console() = default;
   // DOS CON output on handle 1 (standard output) or 2 (standard error).
   virtual void con_write(int handle, std::string_view bytes) = 0;
-  // Called at safe points (BIOS calls): take in pending input, refresh the view.
+  // Called at safe points (BIOS calls, and the machine's host service at least every
+  // Pc::kHostServiceNs): take in pending input, refresh the view.
   virtual void poll() {}
   // The PC is switching off with this status: leave the host terminal tidy.
   virtual void power_off(int /*status*/) {}
@@ -25,8 +26,13 @@ class Console {
   virtual bool wait_input(uint64_t /*ns*/) { return false; }
   // True once the host has no more keys to give.
   virtual bool input_ended() { return true; }
+  // True once the host's input has reached its end, though keys read before it may still
+  // wait for the PC to take them; never for a console that reads no host input.
+  virtual bool input_closed() { return false; }
 
-  // What the BIOS video services do to the active page, so a console can follow the text.
+  // What the BIOS video services do to the active page, so a console can follow the text;
+  // the BIOS tells only a console that follows the text (asked once, as it attaches).
+  virtual bool follows_text() const { return false; }
   virtual void bell() {}
   virtual void text_drawn(uint8_t /*row*/, uint8_t /*col*/, uint16_t /*cells*/) {}
   virtual void cursor_moved(uint8_t /*row*/, uint8_t /*col*/) {}

@@ -1,5 +1,8 @@
 #include "pc/machine.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace pc {
 
 namespace {
@@ -23,7 +26,7 @@ void Machine::retire(std::unique_ptr<Native> n) {
 }
 
 void Machine::attach(FarPtr at, Handler h, Entry entry) {
-  recent_.fill({});
+  forget_natives();
   auto fresh = std::make_unique<Native>(Native{std::move(h), entry});
   std::unique_ptr<Native>& slot = natives_[linear(at)];
   std::swap(slot, fresh);
@@ -31,7 +34,7 @@ void Machine::attach(FarPtr at, Handler h, Entry entry) {
 }
 
 void Machine::detach(FarPtr at) {
-  recent_.fill({});
+  forget_natives();
   const auto it = natives_.find(linear(at));
   if (it == natives_.end()) return;
   retire(std::move(it->second));
@@ -39,7 +42,7 @@ void Machine::detach(FarPtr at) {
 }
 
 void Machine::detach_range(uint32_t first, uint32_t end) {
-  recent_.fill({});
+  forget_natives();
   for (auto it = natives_.begin(); it != natives_.end();) {
     if (it->first >= first && it->first < end) {
       retire(std::move(it->second));
@@ -58,12 +61,22 @@ const Machine::Native* Machine::find_native_slow(uint32_t at) {
   return slot.native;
 }
 
-FarPtr Machine::add_rom_handler(Handler h) {
+FarPtr Machine::add_rom_native(std::unique_ptr<Native> n) {
   const FarPtr at{kRomSeg, next_rom_off_};
   next_rom_off_ = static_cast<uint16_t>(next_rom_off_ + 4);
   mem_.write8(at.seg, at.off, kIret);
-  attach(at, std::move(h), Entry::Platform);
+  n->in_rom = true;
+  forget_natives();
+  retire(std::exchange(natives_[linear(at)], std::move(n)));
   return at;
+}
+
+FarPtr Machine::add_rom_handler(Handler h) {
+  return add_rom_native(std::make_unique<Native>(Native{std::move(h), Entry::Platform}));
+}
+
+FarPtr Machine::add_rom_handler(PlainHandler h, void* owner) {
+  return add_rom_native(std::make_unique<Native>(Native{{}, Entry::Platform, h, owner}));
 }
 
 void Machine::enter(const Native& n, Regs& r) {
@@ -81,14 +94,18 @@ void Machine::enter(const Native& n, Regs& r) {
   } running{*this};
   ++running_;
   if (n.entry == Entry::Program) if_ = false;
-  n.fn(r);
+  n.call(r);
   r.set_flag(kFlagIF, restore.saved);
 }
 
-void Machine::int86(uint8_t n, Regs& r) {
-  ++interrupt_counts_[n];
-  safe_point();
-  const Native* native = find_native(linear(vector(n)));
+const Machine::Native* Machine::reach(uint8_t n, uint32_t vector) {
+  const Native* native =
+      find_native(linear(static_cast<uint16_t>(vector >> 16), static_cast<uint16_t>(vector)));
+  reached_[n] = {vector, native};
+  return native;
+}
+
+void Machine::enter_vector(const Native* native, Regs& r) {
   if (!native) return;
   if (native->entry == Entry::Program) ++program_interrupts_;
   enter(*native, r);
@@ -120,9 +137,37 @@ uint64_t Machine::ns_to_next_tick() {
   return at > now ? at - now : 0;
 }
 
+void Machine::set_host_service(std::function<void()> serve, uint64_t interval_ns) {
+  host_service_ = std::move(serve);
+  host_interval_ns_ = interval_ns;
+  next_service_ns_ = host_service_ ? clock_->now_ns() + interval_ns : UINT64_MAX;
+  next_due_ns_ = std::min(next_tick_ns_, next_service_ns_);
+}
+
+void Machine::due(uint64_t ns) {
+  tick_due();
+  if (ns >= next_service_ns_) serve_host(ns);
+  next_due_ns_ = std::min(next_tick_ns_, next_service_ns_);
+}
+
+void Machine::serve_host(uint64_t ns) {
+  if (in_host_service_) return;
+  next_service_ns_ = ns + host_interval_ns_;
+  struct Serving {
+    bool& flag;
+    ~Serving() { flag = false; }
+  } serving{in_host_service_};
+  in_host_service_ = true;
+  host_service_();
+}
+
 void Machine::tick_due() {
   if (in_irq_) return;
   const uint64_t due = ticks_due();
+  if (tick_hook_ && due != hooked_tick_) {
+    hooked_tick_ = due;
+    tick_hook_();
+  }
   if (!if_) {
     if (due > accounted_ + 1) accounted_ = due - 1;
   }

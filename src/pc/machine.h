@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -18,6 +19,8 @@
 namespace pc {
 
 using Handler = std::function<void(Regs&)>;
+// A platform handler as a plain function of its owner.
+using PlainHandler = void (*)(void* owner, Regs&);
 
 // Thrown to switch the PC off; the front end catches it and exits with the status, saying
 // `why` on standard error when there is something to say.
@@ -64,9 +67,20 @@ class Machine {
   void detach_range(uint32_t first, uint32_t end);
   // Attaches a platform handler at the next free address of the ROM area.
   FarPtr add_rom_handler(Handler h);
+  FarPtr add_rom_handler(PlainHandler h, void* owner);
 
-  // Software interrupt n with the register block.
-  void int86(uint8_t n, Regs& r);
+  // Software interrupt n with the register block. The BIOS and DOS, in the ROM area, are a
+  // plain call of the handler the vector reached last time.
+  void int86(uint8_t n, Regs& r) {
+    ++interrupt_counts_[n];
+    safe_point();
+    const Native* native = vector_native(n);
+    if (native && native->in_rom) {
+      enter_platform(*native, r);
+      return;
+    }
+    enter_vector(native, r);
+  }
   // Software interrupts that have entered a program's own handler (not the BIOS's or DOS's):
   // a peer running in lockstep reads a change as the PC having gone on to another call.
   const uint64_t& program_interrupt_count() const { return program_interrupts_; }
@@ -91,12 +105,21 @@ class Machine {
 
   // Delivers pending INT 08h ticks while the interrupt flag is set. While it is clear only
   // one tick stays latched, as the interrupt controller would keep it. Until the tick after
-  // those accounted for is due there is nothing to deliver or to lose.
+  // those accounted for is due there is nothing to deliver or to lose. The host service runs
+  // here too when its turn has come.
   void safe_point() {
-    if (clock_->safe_point_ns() >= next_tick_ns_) tick_due();
+    if (const uint64_t ns = clock_->safe_point_ns(); ns >= next_due_ns_) due(ns);
   }
+  // Work of the host's own (the console's screen and keys) that must not wait on what the
+  // emulated PC does: run at the safe points at least every `interval_ns` of the machine's
+  // time while the PC runs, whatever its programs have done to their vectors, and never
+  // inside itself. It may switch the PC off.
+  void set_host_service(std::function<void()> serve, uint64_t interval_ns);
   // Ticks the timer has raised since switch-on (delivered, latched or lost).
   uint64_t ticks_due();
+  // Called once at each timer tick that falls due, whether or not an interrupt takes it: for
+  // a device that looks at the host now and then, also while nothing touches its ports.
+  void set_tick_hook(std::function<void()> hook) { tick_hook_ = std::move(hook); }
   // Ticks that reached INT 08h.
   uint64_t ticks_delivered() const { return delivered_; }
   // Nanoseconds until the next tick is due.
@@ -118,10 +141,31 @@ class Machine {
   struct Native {
     Handler fn;
     Entry entry;
+    PlainHandler plain = nullptr;
+    void* owner = nullptr;
+    bool in_rom = false;  // a platform handler of the ROM area: never detached
+    void call(Regs& r) const {
+      if (plain) {
+        plain(owner, r);
+      } else {
+        fn(r);
+      }
+    }
   };
   void enter(const Native& n, Regs& r);
+  // The BIOS and DOS live in the ROM area for ever and run with the caller's interrupt flag,
+  // which nothing of theirs changes (a program's handler they reach puts it back itself):
+  // a plain call.
+  void enter_platform(const Native& n, Regs& r) {
+    const bool saved = if_;
+    n.call(r);
+    r.set_flag(kFlagIF, saved);
+  }
+  FarPtr add_rom_native(std::unique_ptr<Native> n);
   void install_timer();
+  void due(uint64_t ns);
   void tick_due();
+  void serve_host(uint64_t ns);
 
   Memory mem_;
   Ports ports_;
@@ -145,14 +189,40 @@ class Machine {
     return slot.at == at ? slot.native : find_native_slow(at);
   }
   const Native* find_native_slow(uint32_t at);
+  // The native each vector reached last, keyed by the vector's value (emptied with recent_):
+  // an INT finds its handler with one look at the table.
+  struct Reached {
+    uint32_t vector = 0;
+    const Native* native = nullptr;
+  };
+  std::array<Reached, 256> reached_{};
+  const Native* vector_native(uint8_t n) {
+    uint32_t v;
+    std::memcpy(&v, mem_.data() + 4 * n, 4);
+    const Reached& slot = reached_[n];
+    return slot.native && slot.vector == v ? slot.native : reach(n, v);
+  }
+  const Native* reach(uint8_t n, uint32_t vector);
+  void enter_vector(const Native* native, Regs& r);
+  void forget_natives() {
+    recent_.fill({});
+    reached_.fill({});
+  }
   uint16_t next_rom_off_ = 0x1000;
   bool if_ = true;
   bool in_irq_ = false;
   uint64_t accounted_ = 0;     // ticks delivered or lost while interrupts were off
   uint64_t next_tick_ns_ = 0;  // when tick accounted_ + 1 is due (0: not worked out yet)
+  uint64_t next_due_ns_ = 0;   // the sooner of the next tick and the next host service
+  std::function<void()> host_service_;
+  uint64_t host_interval_ns_ = 0;
+  uint64_t next_service_ns_ = UINT64_MAX;
+  bool in_host_service_ = false;
   uint64_t delivered_ = 0;
   uint64_t activity_ = 0;
   uint64_t program_interrupts_ = 0;
+  std::function<void()> tick_hook_;
+  uint64_t hooked_tick_ = 0;  // the last tick the hook was called for
   std::array<uint64_t, 256> interrupt_counts_{};
 };
 

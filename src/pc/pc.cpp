@@ -14,9 +14,21 @@ Pc::Pc(std::unique_ptr<Clock> clock, std::unique_ptr<Console> console)
     : machine_(std::move(clock)),
       console_(std::move(console)),
       dos_(machine_, *console_),
-      bios_(machine_, *console_) {}
+      bios_(machine_, *console_) {
+  machine_.set_host_service([this] { serve_host(); }, kHostServiceNs);
+}
 
-Pc::~Pc() = default;
+Pc::~Pc() {
+  machine_.set_host_service(nullptr, 0);
+}
+
+// Keys are taken in and the screen shown even while no program calls the BIOS (its vectors
+// pointed elsewhere, or a long transfer), and a PC that can only wait on input that has
+// ended is switched off.
+void Pc::serve_host() {
+  console_->poll();
+  bios_.keyboard().watch_input_end();
+}
 
 int Pc::run(const ProgramSpec& spec, const std::string& tail) {
   const uint16_t code_paras = paragraphs(spec.code_bytes);

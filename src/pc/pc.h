@@ -16,6 +16,10 @@ namespace pc {
 
 class Pc {
  public:
+  // How often the machine serves the console whatever its programs do: the screen is redrawn
+  // and the prefix keys are honoured well within a tenth of a second.
+  static constexpr uint64_t kHostServiceNs = 10'000'000;
+
   Pc(std::unique_ptr<Clock> clock, std::unique_ptr<Console> console);
   ~Pc();
 
@@ -30,6 +34,8 @@ class Pc {
   int run(const ProgramSpec& spec, const std::string& tail);
 
  private:
+  void serve_host();
+
   Machine machine_;
   std::unique_ptr<Console> console_;
   Dos dos_;

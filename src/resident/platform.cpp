@@ -5,12 +5,6 @@
 
 namespace resident {
 
-pc::Regs Platform::regs() const {
-  pc::Regs r;
-  r.ds = r.es = ds_;
-  return r;
-}
-
 void Platform::write(uint16_t handle, std::string_view text) {
   pc::dos_write(*m_, {ds_, layout::kStdio, layout::kStdioSize}, handle, text);
 }

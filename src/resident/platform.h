@@ -22,7 +22,11 @@ class Platform {
   pc::Machine& machine() { return *m_; }
 
   // A register block with DS and ES on the resident's data segment.
-  pc::Regs regs() const;
+  pc::Regs regs() const {
+    pc::Regs r;
+    r.ds = r.es = ds_;
+    return r;
+  }
   void int86(uint8_t n, pc::Regs& r) { m_->int86(n, r); }
   uint8_t inp(uint16_t port) { return m_->in(port); }
   void outp(uint16_t port, uint8_t v) { m_->out(port, v); }

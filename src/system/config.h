@@ -1,6 +1,8 @@
 // What a system is built from: the clock, the console, the card, the drives, AUX and PRN, the
 // wire trace. A front end fills it from its options; tests, benchmarks and fuzzers fill only
-// what they need, and a field left alone means what a bare machine has.
+// what they need, and a field left alone means what a bare machine has. A new choice (the
+// card's CPU back end, a debugger's port) is one field here, read in system.cpp where the part
+// it concerns is built.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -22,12 +25,26 @@ struct CardConfig {
   bool shortcuts = true;                  // the card's speed shortcuts; off: the general path only
 };
 
-// A drive letter (0 = A) on a host folder. With `library` set, the folder is made on first use
-// with the coprocessor's programs copied from there into \ARM\LIBRARY\.
+// A coprocessor program for a drive's \ARM\LIBRARY\: its DOS name and its bytes.
+struct LibraryFile {
+  std::string name;
+  std::span<const uint8_t> data;
+};
+
+// A drive letter (0 = A) on a host folder. With a `library`, the folder is made on first use
+// and its \ARM\LIBRARY\ is brought up to date with those programs at every start, never over
+// a file the user put or changed there (see system/library.h).
 struct DriveConfig {
   int drive = 2;
   std::string folder;
-  std::string library;
+  std::vector<LibraryFile> library;
+};
+
+// gdb's remote protocol for the card's ARM, on 127.0.0.1.
+struct GdbConfig {
+  uint16_t port = 0;  // 0: one the system picks
+  bool wait = false;  // a program start holds the card until gdb is connected
+  std::function<void(const std::string& line)> log;  // what the server reports; empty: nothing
 };
 
 struct Config {
@@ -39,8 +56,9 @@ struct Config {
   std::string prn;  // the same for PRN
   // Receives the card's wire traffic decoded, line by line; empty: no trace.
   std::function<void(const std::string& line)> trace;
-  bool colour_only = false;  // the display adapter refuses mode 7
-  bool programs = true;      // ZEMBRIN, ARM, the demos and DHRYSTONE runnable by name
+  std::optional<GdbConfig> gdb;  // none: no debugger; it needs the card
+  bool colour_only = false;      // the display adapter refuses mode 7
+  bool programs = true;          // ZEMBRIN, ARM, the demos and DHRYSTONE runnable by name
 };
 
 }  // namespace vantrel

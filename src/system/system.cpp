@@ -1,10 +1,12 @@
 #include "system/system.h"
 
+#include <filesystem>
 #include <utility>
 
 #include "card/plug.h"
 #include "pc/dos/default_drive.h"
 #include "pc/dos/host_drive.h"
+#include "system/library.h"
 
 namespace vantrel {
 
@@ -31,14 +33,31 @@ System::System(Config config) : pc_(take_clock(config), take_console(config)) {
   bind(pc_.dos().prn(), config.prn, "PRN");
   if (config.programs) register_programs(pc_);
   if (config.card) plug_card(*config.card, config);
+  if (config.gdb) serve_gdb(*config.gdb);
 }
 
 void System::mount(const DriveConfig& d) {
-  if (!d.library.empty() && !pc::prepare_default_drive(d.folder, d.library))
-    return fail("cannot make the folder " + d.folder);
+  if (!d.library.empty()) {
+    if (!pc::prepare_default_drive(d.folder)) return fail("cannot make the folder " + d.folder);
+    keep_library(d);
+  }
   auto drive = std::make_unique<pc::HostDrive>(d.folder);
   if (!drive->valid()) return fail("cannot open the folder " + d.folder);
   pc_.dos().drives().mount(d.drive, std::move(drive));
+}
+
+void System::keep_library(const DriveConfig& d) {
+  const std::filesystem::path folder(d.folder);
+  const LibraryOutcome outcome =
+      vantrel::keep_library(folder / "ARM" / "LIBRARY", d.library, library_manifest(folder));
+  const std::string where = std::string(1, char('A' + d.drive)) + ":\\ARM\\LIBRARY\\";
+  for (const std::string& name : outcome.kept)
+    notes_ += "vantrel: " + where + name + " is not the one vantrel put there, so it stays as " +
+              "it is and this version's " + name + " is not installed\n";
+  for (const std::string& name : outcome.failed)
+    notes_ += "vantrel: cannot write " + where + name + "\n";
+  if (outcome.manifest_failed)
+    notes_ += "vantrel: cannot write " + library_manifest(folder).string() + "\n";
 }
 
 void System::bind(pc::HostPort& port, const std::string& to, const char* name) {
@@ -60,6 +79,13 @@ void System::plug_card(const CardConfig& c, Config& config) {
   }
   card_ports_ = card::plug(*card_, pc_.machine(), c.base, *front);
   if (!card_ports_.mapped()) fail("the card's ports are taken");
+}
+
+void System::serve_gdb(GdbConfig& g) {
+  if (!card_) return fail("gdb needs the card");
+  std::string error;
+  gdb_ = card::gdb::attach(*card_, g.port, g.wait, std::move(g.log), error);
+  if (!gdb_) fail("cannot serve gdb on " + error);
 }
 
 void System::fail(const std::string& what) {

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "card/card.h"
+#include "card/gdb/server.h"
 #include "card/trace/tap.h"
 #include "card/trace/wire_trace.h"
 #include "pc/dos/host_port.h"
@@ -32,10 +33,15 @@ class System {
   // What could not be set up (a drive, AUX, PRN, the card's ports), as a user reads it; empty
   // when everything was. The rest of the system is there either way.
   const std::string& error() const { return error_; }
+  // What the user should be told at start, a line each (a library program left as the user
+  // changed it, one that could not be written); empty when there is nothing to say.
+  const std::string& notes() const { return notes_; }
 
   pc::Pc& pc() { return pc_; }
   pc::Machine& machine() { return pc_.machine(); }
   card::Card* card() { return card_.get(); }
+  // The debugger's server, when one was asked for.
+  card::gdb::Server* gdb() { return gdb_.get(); }
   // Ends the trace's open lines with what has been seen of them (at power off).
   void flush_trace() {
     if (trace_) trace_->flush();
@@ -43,16 +49,20 @@ class System {
 
  private:
   void mount(const DriveConfig& d);
+  void keep_library(const DriveConfig& d);
   void bind(pc::HostPort& port, const std::string& to, const char* name);
   void plug_card(const CardConfig& c, Config& config);
+  void serve_gdb(GdbConfig& g);
   void fail(const std::string& what);
 
   std::string error_;
+  std::string notes_;
   pc::Pc pc_;
   std::unique_ptr<card::Card> card_;
   std::unique_ptr<card::trace::WireTrace> trace_;
   std::unique_ptr<card::trace::Tap> tap_;
   pc::PortMapping card_ports_;
+  std::unique_ptr<card::gdb::Server> gdb_;  // goes first: it holds the card
 };
 
 // The PC's programs, runnable by name: ZEMBRIN, ARM, KOVAP, LUMEP, NIREP and DHRYSTONE.

@@ -46,9 +46,9 @@ class ShortcutsOff : public ::testing::TestWithParam<Session> {
     root_ = fs::path(::testing::TempDir()) /
             ("vantrel-shortcuts-" + std::string(GetParam().name) + std::to_string(getpid()));
     fs::remove_all(root_);
-    fs::create_directories(root_ / "C" / "ARM");
-    fs::copy(COPRO_LIBRARY_DIR, root_ / "C" / "ARM" / "LIBRARY");
-    fs::copy_file(OSTEST_BINARY, root_ / "C" / "OSTEST.AXE");
+    // The user's own C:, whose library vantrel fills with the programs it carries.
+    fs::create_directories(root_ / "home" / "C");
+    fs::copy_file(OSTEST_BINARY, root_ / "home" / "C" / "OSTEST.AXE");
   }
   void TearDown() override { fs::remove_all(root_); }
 
@@ -56,10 +56,10 @@ class ShortcutsOff : public ::testing::TestWithParam<Session> {
   std::string run(const std::string& option) {
     const Session& s = GetParam();
     const fs::path trace = root_ / ("trace" + option);
-    return testing_support::run_command(
-               "printf '" + std::string(s.keys) + "' | VANTREL_HOME=" + (root_ / "home").string() +
-               " " + VANTREL_BINARY + " --plain --virtual-clock " + option + " --trace " +
-               trace.string() + " --drive C=" + (root_ / "C").string() + " " + s.commands + " 2>&1")
+    return testing_support::run_command("printf '" + std::string(s.keys) +
+                                        "' | VANTREL_HOME=" + (root_ / "home").string() + " " +
+                                        VANTREL_BINARY + " --plain --virtual-clock " + option +
+                                        " --trace " + trace.string() + " " + s.commands + " 2>&1")
         .out;
   }
   std::string trace(const std::string& option) { return read_file(root_ / ("trace" + option)); }

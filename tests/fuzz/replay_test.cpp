@@ -5,11 +5,18 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <vector>
 
 #include "fuzz/targets.h"
 
 namespace fuzz {
+
+// A target by its name in test listings and failures, not by its bytes.
+static void PrintTo(const Entry& e, std::ostream* os) {
+  *os << e.name;
+}
+
 namespace {
 
 class Replay : public ::testing::TestWithParam<Entry> {};

@@ -55,6 +55,7 @@ class CheckLayers(unittest.TestCase):
             ("client/client.h", '#include "resident/zembrin.h"', "src/client/client.h:",
              "only through INT 64h"),
             ("card/os/os.h", '#include "pc/machine.h"', "src/card/os/os.h:", "never the PC"),
+            ("card/os/os.h", "#include <pc/machine.h>", "src/card/os/os.h:", "never the PC"),
             ("gadget/gadget.h", '#include "pc/machine.h"', "src/gadget/gadget.h",
              "no layer rule covers this file"),
             ("pc/machine.h", '#include "pc/no_such_file.h"', "src/pc/machine.h:",

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
 
 namespace vantrel {
@@ -52,7 +54,7 @@ TEST(System, WhatCannotBeSetUpIsReportedByName) {
     std::string error;
   };
   Case cases[3];
-  cases[0].config.drives.push_back({2, missing, ""});
+  cases[0].config.drives.push_back({2, missing, {}});
   cases[0].error = "cannot open the folder " + missing;
   const std::string folder = std::filesystem::temp_directory_path().string();
   cases[1].config.prn = folder;  // a folder is no printer
@@ -65,18 +67,29 @@ TEST(System, WhatCannotBeSetUpIsReportedByName) {
   }
 }
 
-TEST(System, ADriveWithALibraryIsMadeOnFirstUse) {
-  const std::filesystem::path root =
-      std::filesystem::temp_directory_path() / ("vantrel-system-" + std::to_string(getpid()));
-  std::filesystem::remove_all(root);
-  Config config;
-  config.drives.push_back({2, (root / "C").string(), (root / "library").string()});
-  {
-    System system(std::move(config));
-    EXPECT_EQ(system.error(), "");
-    EXPECT_TRUE(std::filesystem::is_directory(root / "C" / "ARM" / "LIBRARY"));
-  }
-  std::filesystem::remove_all(root);
+// A drive given a library is made on first use and has the library installed at every start;
+// a file the user changed is kept and the user told once, on the console at start.
+TEST(System, ADriveWithALibraryIsKeptCurrentAtEveryStart) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::temp_directory_path() / ("vantrel-system-" + std::to_string(getpid()));
+  fs::remove_all(root);
+  static constexpr uint8_t kHello[] = {'A', 'R', 'M'};
+  const auto start = [&root] {
+    Config config;
+    config.drives.push_back({2, (root / "C").string(), {{"HELLO.AXE", kHello}}});
+    return std::make_unique<System>(std::move(config));
+  };
+  EXPECT_EQ(start()->notes(), "");
+  const fs::path hello = root / "C" / "ARM" / "LIBRARY" / "HELLO.AXE";
+  EXPECT_EQ(fs::file_size(hello), 3u);
+  { std::ofstream(hello) << "mine"; }
+  EXPECT_EQ(start()->notes(),
+            "vantrel: C:\\ARM\\LIBRARY\\HELLO.AXE is not the one vantrel put there, so it stays "
+            "as it is and this version's HELLO.AXE is not installed\n");
+  EXPECT_EQ(start()->notes(), "");
+  EXPECT_EQ(fs::file_size(hello), 4u);
+  fs::remove_all(root);
+  fs::remove(root.string() + ".shipped");
 }
 
 }  // namespace

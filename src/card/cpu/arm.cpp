@@ -10,6 +10,8 @@
 #include "card/cpu/core.h"
 #include "card/cpu/decode.h"
 #include "card/cpu/dispatch.h"
+#include "card/cpu/interpreter.h"
+#include "card/cpu/jit/translator.h"
 
 namespace card::cpu {
 namespace {
@@ -29,12 +31,27 @@ bool in_ram(const Core& c, uint32_t a, size_t n) {
 void invalidate_range(Core& c, uint32_t a, size_t n) {
   if (n == 0) return;
   for (uint64_t w = a >> 2; w <= (a + n - 1) >> 2; ++w)
-    if (c.code_pages[w >> (kCodePageShift - 2)] && c.code[w].fn) c.code[w].fn = nullptr;
+    invalidate(c, static_cast<uint32_t>(w << 2));
 }
 
 }  // namespace
 
-Arm::Arm(size_t ram_bytes) : core_(std::make_unique<Core>()) {
+bool jit_available() {
+#ifdef VANTREL_JIT
+  return true;
+#else
+  return false;
+#endif
+}
+
+Backend default_backend() {
+  const char* chosen = std::getenv("VANTREL_CPU");
+  if (chosen && std::strcmp(chosen, "interpreter") == 0) return Backend::Interpreter;
+  if (chosen && std::strcmp(chosen, "jit") == 0) return Backend::Jit;
+  return jit_available() ? Backend::Jit : Backend::Interpreter;
+}
+
+Arm::Arm(size_t ram_bytes, Backend backend) : core_(std::make_unique<Core>()) {
   if (ram_bytes > (size_t{1} << 32)) throw std::invalid_argument("ARM RAM above 4 GiB");
   Core& c = *core_;
   c.ram = zeroed<uint8_t>(ram_bytes);
@@ -45,11 +62,18 @@ Arm::Arm(size_t ram_bytes) : core_(std::make_unique<Core>()) {
   c.word_end = ram_bytes & ~size_t{3};
   c.code_words = static_cast<uint32_t>(ram_bytes / 4);
   reset();
+  set_backend(backend);
 }
 
 Arm::~Arm() = default;
 Arm::Arm(Arm&&) noexcept = default;
-Arm& Arm::operator=(Arm&&) noexcept = default;
+Arm& Arm::operator=(Arm&& other) noexcept {
+  jit_.reset();  // before the core it works on
+  core_ = std::move(other.core_);
+  jit_ = std::move(other.jit_);
+  debug_ = std::move(other.debug_);
+  return *this;
+}
 
 void Arm::reset() {
   Core& c = *core_;
@@ -170,7 +194,34 @@ size_t Arm::ram_size() const {
 }
 
 RunResult Arm::run(uint64_t max_instructions) {
-  Core& c = *core_;
+  // The debugger's points and steps are served by the interpreter: while any is set, every run
+  // is interpreted whatever the back end.
+  if (debug_.active()) [[unlikely]]
+    return run_debug(max_instructions);
+  if (jit_) return jit_->run(max_instructions);
+  return interpret(max_instructions);
+}
+
+RunResult Arm::interpret(uint64_t max_instructions) {
+  return card::cpu::interpret(*core_, max_instructions);
+}
+
+void Arm::set_backend(Backend b) {
+#ifdef VANTREL_JIT
+  if (b == Backend::Jit && jit::Translator::fits(*core_)) {
+    if (!jit_) jit_ = std::make_unique<jit::Translator>(*core_);
+    return;
+  }
+#endif
+  (void)b;
+  jit_.reset();
+}
+
+Backend Arm::backend() const {
+  return jit_ ? Backend::Jit : Backend::Interpreter;
+}
+
+RunResult interpret(Core& c, uint64_t max_instructions) {
   RunResult result{Stop::Budget, 0};
   uint32_t pc = c.r[15];
   uint64_t executed = 0;
@@ -183,7 +234,7 @@ RunResult Arm::run(uint64_t max_instructions) {
     Decoded& d = c.code[pc >> 2];
     if (!d.fn) {
       decode(d, word_at(c, pc), pc);
-      c.code_pages[pc >> kCodePageShift] = 1;
+      c.code_pages[pc >> kCodePageShift] |= kPageDecoded;
     }
     // A chain of up to kChain instructions; c.left tells how far it went.
     const auto chain =

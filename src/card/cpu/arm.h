@@ -11,9 +11,12 @@
 #include <cstdint>
 #include <memory>
 
+#include "card/cpu/debug.h"
+
 namespace card::cpu {
 
-enum class Stop { Budget, Swi, Undefined, PrefetchAbort, DataAbort };
+// Debug: the debugger holds the CPU (see debug()); r15 is the next instruction to run.
+enum class Stop { Budget, Swi, Undefined, PrefetchAbort, DataAbort, Debug };
 
 struct RunResult {
   Stop reason;
@@ -37,11 +40,25 @@ enum Mode : uint32_t {
 enum class Exception { Reset, Undefined, Swi, PrefetchAbort, DataAbort, Irq, Fiq };
 
 struct Core;
+namespace jit {
+class Translator;
+}
+
+// How run() executes: the interpreter (exact, the reference) or the translator, which turns
+// basic blocks into host code and hands every instruction it does not translate to the
+// interpreter. Both give the same results, stops and instruction counts.
+enum class Backend { Interpreter, Jit };
+
+// Whether this host has the translator (x86-64 only).
+bool jit_available();
+// The back end a new Arm uses: $VANTREL_CPU ("jit" or "interpreter") when set, else the
+// translator where the host has one, else the interpreter.
+Backend default_backend();
 
 class Arm {
  public:
   // ram_bytes of zeroed RAM at address 0 (at most 4 GiB), little-endian.
-  explicit Arm(size_t ram_bytes = 4u << 20);
+  explicit Arm(size_t ram_bytes = 4u << 20, Backend backend = default_backend());
   ~Arm();
   Arm(Arm&&) noexcept;
   Arm& operator=(Arm&&) noexcept;
@@ -88,8 +105,22 @@ class Arm {
   // nothing else has changed.
   RunResult run(uint64_t max_instructions);
 
+  // Breakpoints, watchpoints, steps and holding, for a debugger. They survive reset().
+  Debug& debug() { return debug_; }
+  const Debug& debug() const { return debug_; }
+
+  // Switches back end between runs; asking for the translator where there is none keeps the
+  // interpreter.
+  void set_backend(Backend b);
+  Backend backend() const;
+
  private:
+  RunResult interpret(uint64_t max_instructions);
+  RunResult run_debug(uint64_t max_instructions);  // debug_run.cpp
+
   std::unique_ptr<Core> core_;
+  Debug debug_;
+  std::unique_ptr<jit::Translator> jit_;
 };
 
 }  // namespace card::cpu

@@ -43,7 +43,10 @@ inline bool load8(const Core& c, uint32_t a, uint32_t& v) {
 // Stores to pages that never ran as code leave the decode array alone, and within a page
 // that did only a decoded word is written, so data stores dirty none of it.
 inline void invalidate(Core& c, uint32_t a) {
-  if (!c.code_pages[a >> kCodePageShift]) return;
+  const uint8_t page = c.code_pages[a >> kCodePageShift];
+  if (!page) return;
+  if (page & kPageTranslated) [[unlikely]]
+    c.code_written(c, a);
   Decoded& d = c.code[a >> 2];
   if (d.fn) d.fn = nullptr;
 }

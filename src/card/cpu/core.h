@@ -39,7 +39,10 @@ inline constexpr uint32_t kControlBits = kI | kF | kModeBits;
 bool valid_mode(uint32_t mode);
 bool has_spsr(uint32_t mode);
 
-inline constexpr int kCodePageShift = 12;
+// The code pages are 64-byte lines: data stored beside code seldom shares one with it.
+inline constexpr int kCodePageShift = 6;
+// Core::code_pages bits: a word of the page was decoded, or translated to host code.
+inline constexpr uint8_t kPageDecoded = 1, kPageTranslated = 2;
 
 struct Core {
   Core() = default;
@@ -65,9 +68,12 @@ struct Core {
   size_t word_end;          // word accesses below this address are in RAM
   Decoded* code = nullptr;  // one entry per word of RAM, rounded up
   uint32_t code_words;      // words that hold a whole instruction
-  // One flag per page of RAM (kCodePageShift): set once a word in it has been decoded, so
-  // that stores to pages never run as code skip the decode array altogether.
+  // Flags per page of RAM (kCodePageShift), set once a word in it has been decoded or
+  // translated, so that stores to pages never run as code skip the decode array altogether.
   uint8_t* code_pages = nullptr;
+  // Told of every store to a page marked kPageTranslated, before the decoded word is dropped.
+  void (*code_written)(Core& c, uint32_t a) = nullptr;
+  void* translator = nullptr;  // code_written's own state
 
   // The running chain of instructions: left as passed to the instruction now executing, and
   // where a stopping one was.

@@ -13,7 +13,6 @@ namespace {
 constexpr uint64_t kJobCost = 16;
 constexpr size_t kEventsKept = 32;
 constexpr uint32_t kSwiExit = 0xEF000011u;
-constexpr uint8_t kRegister3Data = 5;
 
 }  // namespace
 
@@ -42,6 +41,7 @@ void Os::reset() {
   events_.clear();
   quiet_polls_ = 0;
   blocked_ = false;
+  regs_.wake();
   error_handler_ = {};
   cpu_.write32(Workspace::kExitCall, kSwiExit);
   cpu_.write32(Workspace::kDefaultErrorHandler, kSwiExit);
@@ -111,27 +111,31 @@ uint64_t Os::run(uint64_t budget) {
       break;
     }
     const cpu::RunResult r = cpu_.run(budget - used);
+    if (r.reason == cpu::Stop::Debug) {  // held by a debugger: the OS goes on serving the PC
+      used += r.executed;
+      break;
+    }
     used += std::max<uint64_t>(r.executed, 1);
     handle_stop(r);
   }
-  note_register_state();
+  if (blocked_ && shortcuts_) sleep();
   return used;
 }
 
-Before Os::before(const PcAccess& a) {
+Before Os::before_general(const PcAccess& a) {
   held_ = regs_.control().p;
   pc_access_begins(a);
-  if (held_) return Before::Idle;
-  // A block into the card, byte by byte: the write and the NMI that takes it, in one step.
-  if (a.write && a.offset == kRegister3Data && takes_block_byte()) {
-    regs_.pc_pass_r3(a.value);
-    take_block_byte(a.value);
-    return Before::Served;
-  }
-  if (shortcuts_ && still_blocked()) return Before::Idle;
+  if (held_ || regs_.asleep()) return Before::Idle;
   const uint64_t moved = moved_;
   const uint64_t used = run(kSlice);
   return used > 0 || moved_ != moved ? Before::Worked : Before::Idle;
+}
+
+void Os::sleep() {
+  stream_ = Stream::None;
+  if (regs_.control().m && transfer_open_ && wait_.reg != 3)
+    stream_ = transfer_to_pc_ ? Stream::ToPc : Stream::FromPc;
+  regs_.sleep(awaits_r1_room_ ? kR1Refill : tube::Registers::kR1Depth, stream_ == Stream::None);
 }
 
 bool Os::after(const PcAccess& a) {
@@ -155,20 +159,10 @@ void Os::note_pc_access(const PcAccess& a) {
   if (a.offset == 6 || a.offset == 7) quiet_polls_ = 0;
 }
 
-void Os::take_block_byte(uint8_t value) {
-  cpu_.write8(transfer_address_++, value);  // outside RAM is lost
-  ++moved_;
-  note_register_state();
-}
-
 bool Os::block_nmi() {
   if (!regs_.control().m || !transfer_open_) return false;
-  // Blocked with nothing changed but this access, on a wait that register 3 cannot end: the
-  // next access need not look again once the byte has moved.
-  const bool only_this = blocked_ && regs_.pc_changes() == blocked_at_ + 1 && wait_.reg != 3;
   const bool moved = block_data();
   if (moved) ++moved_;
-  if (only_this) note_register_state();
   return moved;
 }
 
@@ -335,10 +329,10 @@ Os::Next Os::fail(uint32_t number, std::string text) {
   return Next::Deliver;
 }
 
-Os::Next Os::fault(Fault which, uint32_t value) {
+Os::Next Os::fault(Fault which, uint32_t value, uint32_t value2) {
   const FaultText& f = kFaults[int(which)];
   char text[64];
-  std::snprintf(text, sizeof text, f.format, unsigned(value));
+  std::snprintf(text, sizeof text, f.format, unsigned(value), unsigned(value2));
   return fail(f.number, text);
 }
 
@@ -357,12 +351,14 @@ void Os::enter(uint32_t address, const std::string& command_line) {
   cpu_.write_block(Workspace::kCommandLine, command_line_.c_str(), command_line_.size() + 1);
   running_ = true;
   boot_left_ = 0;
+  cpu_.debug().program_starts();
 }
 
 void Os::handle_stop(const cpu::RunResult& r) {
   const uint32_t pc = cpu_.reg(15);
   switch (r.reason) {
     case cpu::Stop::Budget:
+    case cpu::Stop::Debug:
       return;
     case cpu::Stop::Swi: {
       const uint32_t number = r.swi & ~0x20000u;

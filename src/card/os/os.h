@@ -50,15 +50,16 @@ struct Workspace {
 struct PcAccess {
   uint8_t offset = 0;  // 0-7 from the card's base
   bool write = false;
-  uint8_t value = 0;        // the byte written
+  uint8_t value = 0;        // the byte written, or read when the OS serves the access
   bool pc_went_on = false;  // the PC has gone on to another call since its last access
+  bool moved = false;       // set by an access the OS served itself that moved a block byte
 };
 
 // What the OS made of an access before it reached the registers.
 enum class Before {
   Idle,    // nothing moved
   Worked,  // the card ran or moved bytes
-  Served,  // the OS completed the access itself (a block byte written straight to memory)
+  Served,  // the OS completed the access itself
 };
 
 class Os {
@@ -85,8 +86,12 @@ class Os {
   // the PC move on after a reply and restarts the card when the PC releases it from reset.
   // While the shortcuts are on it skips what cannot change anything the PC sees: a run while
   // it waits with nothing changed, and a block byte's NMI taken through the register.
-  // before() returns Served when it has completed a write itself; after() whether a byte moved.
-  Before before(const PcAccess& a);
+  // before() returns Served when it has completed the access itself (a read's byte is then in
+  // the access, and `moved` says whether a block byte moved); after() whether a byte moved.
+  Before before(PcAccess& a) {
+    if (regs_.asleep() && serve_asleep(a)) return Before::Served;
+    return before_general(a);
+  }
   bool after(const PcAccess& a);
   // Every shortcut off: each access runs the OS and takes the general path. Same wire traffic,
   // only slower; for tests that pin the shortcuts down.
@@ -132,22 +137,37 @@ class Os {
   // down to this many bytes, so that a run moves many bytes rather than one each time.
   static constexpr size_t kR1Refill = 12;
   static constexpr int kMovedOn = 2;  // register-2 polls that show the PC has left a reply behind
+  static constexpr uint8_t kRegister3Data = 5;
 
-  // Whether the last run ended waiting on the registers and nothing it waits for has changed.
-  bool still_blocked() const {
-    if (!blocked_) return false;
-    const uint64_t changes = regs_.pc_changes();
-    if (changes == blocked_at_) return true;
-    return awaits_r1_room_ && changes - regs_.pc_r1_reads() == blocked_other_ &&
-           regs_.r1_waiting() > kR1Refill;
+  enum class Stream { None, FromPc, ToPc };
+  // The OS sleeps on the registers while it waits with nothing to do until the PC changes what
+  // it waits for; the register model wakes it. A block open on register 3 meanwhile streams:
+  // the NMI moves each byte on the PC's own access, with the OS left asleep.
+  void sleep();
+  // What a sleeping OS serves straight from the registers: every status read, the data reads
+  // that wake it for the next access, and register 3's data while a block streams.
+  bool serve_asleep(PcAccess& a) {
+    if (!a.write) {
+      if (a.offset != kRegister3Data) {
+        a.value = regs_.pc_in(a.offset);
+        return true;
+      }
+      if (stream_ != Stream::ToPc || !regs_.r3_refills()) return false;
+      uint8_t next = 0;
+      cpu_.read8(transfer_address_++, next);  // outside RAM reads as 0
+      a.value = regs_.pc_swap_r3(next);
+      ++moved_;
+      a.moved = true;
+      return true;
+    }
+    if (a.offset != kRegister3Data || stream_ != Stream::FromPc || !regs_.r3_passes()) return false;
+    regs_.pc_pass_r3(a.value);
+    cpu_.write8(transfer_address_++, a.value);  // outside RAM is lost
+    ++moved_;
+    a.moved = true;
+    return true;
   }
-  // A byte the PC writes to register 3 goes straight to memory: a block into the card is
-  // open, and the OS is blocked on something else with nothing changed since it last looked.
-  bool takes_block_byte() const {
-    return shortcuts_ && regs_.control().m && transfer_open_ && !transfer_to_pc_ && blocked_ &&
-           regs_.pc_changes() == blocked_at_ && wait_.reg != 3 && regs_.r3_passes();
-  }
-  void take_block_byte(uint8_t value);
+  Before before_general(const PcAccess& a);
   // The PC has just moved a byte through register 3's data port: while a block transfer is
   // open the NMI that paces it fires at once and the next byte moves. True when one did.
   bool block_nmi();
@@ -155,11 +175,6 @@ class Os {
   void pc_access_begins(const PcAccess& a);
   void note_pc_access(const PcAccess& a);
 
-  // What the PC has changed so far, for still_blocked() to compare with.
-  void note_register_state() {
-    blocked_at_ = regs_.pc_changes();
-    blocked_other_ = blocked_at_ - regs_.pc_r1_reads();
-  }
   bool ready(const Wait& w) const;
   // A suspended job goes on: text for register 1 only once the PC has drained it to the
   // refill level.
@@ -176,7 +191,11 @@ class Os {
   void handle_stop(const cpu::RunResult& r);
   void begin_error();
   Next fail(uint32_t number, std::string text);
-  Next fault(Fault which, uint32_t value);
+  Next fault(Fault which, uint32_t value, uint32_t value2 = 0);
+  // Whether length bytes from the address lie in memory.
+  bool in_memory(uint32_t address, uint32_t length) const {
+    return length == 0 || (address < cpu_.ram_size() && length <= cpu_.ram_size() - address);
+  }
 
   // Register waits (the awaitables).
   RegisterWait get(int reg);
@@ -190,6 +209,12 @@ class Os {
     return true;
   }
   RegisterWait settle();
+  // Text from program memory at `a` up to its terminator: into register 1 in bulk, as much as
+  // there is room for, with `a` moved on past what went. Ended once the terminator is
+  // reached, Full when the register has no more room, Abort at memory the program lacks.
+  enum class Text { Ended, Full, Abort };
+  Text put_text(uint32_t& a);
+  Task<Text> write_program_text(uint32_t& a);
 
   // The requests, byte for byte as the PC reads them (requests.cpp).
   Task<std::pair<uint8_t, bool>> osrdch();
@@ -272,10 +297,9 @@ class Os {
   int quiet_polls_ = 0;  // PC reads of register 2's status since it last touched register 4
   bool access_moves_on_ = false;  // the PC access being served shows that it has moved on
   uint64_t moved_ = 0;
-  bool blocked_ = false;         // the last run ended waiting on the registers
-  bool awaits_r1_room_ = false;  // for room in register 1
-  uint64_t blocked_at_ = 0;      // the PC's register changes then
-  uint64_t blocked_other_ = 0;   // and those that were not register-1 reads
+  bool blocked_ = false;          // the last run ended waiting on the registers
+  bool awaits_r1_room_ = false;   // for room in register 1
+  Stream stream_ = Stream::None;  // while asleep
   bool shortcuts_ = true;
   bool held_ = false;  // the coprocessor was held in reset as the access began
   uint32_t return_code_ = 0;

@@ -199,9 +199,18 @@ Task<Os::Next> Os::swi_word() {
   co_return Next::Resume;
 }
 
+// A save, or a load at the given address, of memory the card does not have is refused before
+// anything reaches the PC; a load at the file's own address the PC checks against the top of
+// memory the card reported.
 Task<Os::Next> Os::swi_file() {
   std::string name;
   if (!read_string(cpu_.reg(1), true, name)) co_return fault(Fault::DataAbort, swi_pc_);
+  const uint8_t reason = uint8_t(cpu_.reg(0));
+  const uint32_t start = cpu_.reg(4), end = cpu_.reg(5), load = cpu_.reg(2);
+  if (reason == 0 && end > start && !in_memory(start, end - start))
+    co_return fault(Fault::NotInMemory, start, end);
+  if (reason == 0xFF && (cpu_.reg(3) & 0xFF) == 0 && !in_memory(load, 1))
+    co_return fault(Fault::AddressNotInMemory, load);
   co_await put(2, FILENO);
   for (int r = 5; r >= 2; --r) co_await put_word(cpu_.reg(r));
   co_await put_name(name);
@@ -246,7 +255,12 @@ Task<Os::Next> Os::swi_bput() {
   co_return Next::Resume;
 }
 
+// A block transfer (reasons 1 to 4) of memory the card does not have is refused before
+// anything reaches the PC.
 Task<Os::Next> Os::swi_gbpb() {
+  const uint32_t reason = cpu_.reg(0), block = cpu_.reg(2), length = cpu_.reg(3);
+  if (reason >= 1 && reason <= 4 && !in_memory(block, length))
+    co_return fault(Fault::NotInMemory, block, block + length);
   co_await put(2, GBPBNO);
   co_await put_word(cpu_.reg(4));
   co_await put_word(cpu_.reg(3));

@@ -4,6 +4,7 @@
 
 #include "card/os/os.h"
 #include "card/os/wait.h"
+#include "card/tube/request_codes.h"
 
 namespace card::os {
 namespace {
@@ -26,6 +27,9 @@ Task<Os::Next> Os::boot() {
   co_await get(2);
   const OsbyteResult r = co_await osbyte(253, 0, 0xFF);
   reset_type_ = r.x;
+  // The top of memory, for the PC to refuse a file that cannot fit before it moves any of it.
+  co_await put(2, tube::MEMTOPNO);
+  co_await put_word(uint32_t(std::min<size_t>(cpu_.ram_size(), 0xFFFFFFFFu)));
   co_return Next::Supervisor;
 }
 

@@ -1,6 +1,7 @@
 // The SWIs a coprocessor program calls, in the established ARM OS numbering. Those that
 // reach the PC are served in requests.cpp and supervisor.cpp.
 #include <cstdio>
+#include <cstring>
 
 #include "card/os/errors.h"
 #include "card/os/os.h"
@@ -66,25 +67,52 @@ Task<Os::Next> Os::swi_newline() {
   co_return Next::Resume;
 }
 
+Os::Text Os::put_text(uint32_t& a) {
+  uint8_t chunk[tube::Registers::kR1Depth];
+  for (;;) {
+    // What memory holds of the next stretch, as long as the register at most, up to the
+    // terminator or the end of memory.
+    size_t n = 0;
+    if (cpu_.read_block(a, chunk, sizeof chunk)) {
+      const void* end = std::memchr(chunk, 0, sizeof chunk);
+      n = end ? size_t(static_cast<const uint8_t*>(end) - chunk) : sizeof chunk;
+    } else {
+      while (n < sizeof chunk && cpu_.read8(a + uint32_t(n), chunk[n]) && chunk[n] != 0) ++n;
+    }
+    const bool ends = n < sizeof chunk;
+    const size_t put = regs_.copro_write_text(chunk, n);
+    moved_ += put;
+    a += uint32_t(put);
+    if (put < n) return Text::Full;
+    if (!ends) continue;
+    uint8_t c;
+    return cpu_.read8(a, c) ? Text::Ended : Text::Abort;
+  }
+}
+
+// Waits for room whenever the register is full; ends with `a` at the terminator.
+Task<Os::Text> Os::write_program_text(uint32_t& a) {
+  for (;;) {
+    const Text t = put_text(a);
+    if (t != Text::Full) co_return t;
+    uint8_t c = 0;
+    cpu_.read8(a, c);  // put_text has seen it: in memory and no terminator
+    co_await put(1, c);
+    ++a;
+  }
+}
+
 // The text after the SWI; the program resumes at the word after its terminator.
 Task<Os::Next> Os::swi_writes() {
   uint32_t a = cpu_.reg(15);
-  for (uint8_t c;; ++a) {
-    if (!cpu_.read8(a, c)) co_return fault(Fault::DataAbort, swi_pc_);
-    if (c == 0) break;
-    if (!put_now(1, c)) co_await put(1, c);
-  }
+  if (co_await write_program_text(a) == Text::Abort) co_return fault(Fault::DataAbort, swi_pc_);
   cpu_.set_reg(15, (a + 4) & ~3u);
   co_return Next::Resume;
 }
 
 Task<Os::Next> Os::swi_write0() {
   uint32_t a = cpu_.reg(0);
-  for (uint8_t c;; ++a) {
-    if (!cpu_.read8(a, c)) co_return fault(Fault::DataAbort, swi_pc_);
-    if (c == 0) break;
-    if (!put_now(1, c)) co_await put(1, c);
-  }
+  if (co_await write_program_text(a) == Text::Abort) co_return fault(Fault::DataAbort, swi_pc_);
   cpu_.set_reg(0, a + 1);
   co_return Next::Resume;
 }

@@ -47,6 +47,13 @@ class Fifo {
     }
     return last_;
   }
+  // The full register read and written again straight away: the byte read goes, `v` takes
+  // its place.
+  uint8_t swap(uint8_t v) {
+    last_ = buf_[head_];
+    buf_[head_] = v;
+    return last_;
+  }
   // A byte written to the empty register and read straight away: only the last byte read
   // remains of it.
   void pass(uint8_t v) { last_ = v; }

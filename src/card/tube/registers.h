@@ -25,8 +25,11 @@ class Registers {
 
   Registers() { reset(); }
 
-  // The PC side: offset 0-7 from the port base.
-  uint8_t pc_in(uint8_t offset);
+  // The PC side: offset 0-7 from the port base. A status is kept ready as the registers
+  // change, so that reading one costs no more than a look.
+  uint8_t pc_in(uint8_t offset) {
+    return offset & 1 ? pc_read_data((offset >> 1) & 3) : status_[(offset >> 1) & 3];
+  }
   void pc_out(uint8_t offset, uint8_t value);
 
   // A PC write to register 3's data port whose byte the coprocessor takes the moment it
@@ -34,9 +37,27 @@ class Registers {
   // register then ends as the write and the read would leave it.
   bool r3_passes() const { return !control_.t && !control_.v && to_copro_[2].count() == 0; }
   void pc_pass_r3(uint8_t value) {
-    ++pc_changes_;
     ++copro_moves_[kReads][2];
     to_copro_[2].pass(value);
+  }
+
+  // The same for a block to the PC: when register 3 holds its one byte, the PC's read takes
+  // it and the coprocessor's next byte takes its place.
+  bool r3_refills() const { return !control_.t && !control_.v && to_pc_[2].count() == 1; }
+  uint8_t pc_swap_r3(uint8_t next) {
+    ++copro_moves_[kWrites][2];
+    return to_pc_[2].swap(next);
+  }
+
+  // Text for register 1 in bulk: as much of it as there is room for; gives how much that was.
+  size_t copro_write_text(const uint8_t* text, size_t n) {
+    if (control_.t) return 0;
+    Fifo<kR1Depth>& f = to_pc_[0];
+    size_t k = 0;
+    for (; k < n && f.room(); ++k) f.write(text[k]);
+    copro_moves_[kWrites][0] += k;
+    refresh(0);
+    return k;
   }
 
   // The coprocessor side, registers 1 to 4. A write without room, or while T holds the
@@ -47,32 +68,58 @@ class Registers {
   uint8_t copro_read(int reg);
 
   const Control& control() const { return control_; }
-  // Grows with every PC access that can change what the coprocessor sees (a data read or
-  // any write): a coprocessor that waits on the registers need not look again until it has.
-  uint64_t pc_changes() const { return pc_changes_; }
-  // Of those, the PC's reads of register 1's data: they only make room for more text.
-  uint64_t pc_r1_reads() const { return pc_r1_reads_; }
+  // A coprocessor that waits on the registers sleeps until the PC changes what it waits for:
+  // any write, and any data read except those of register 1 that leave more than `r1_level`
+  // bytes in it (text waiting for room goes on only once the PC has drained it that far) and,
+  // unless `r3_wakes`, those of register 3 (a block's NMI moves its bytes meanwhile).
+  void sleep(size_t r1_level, bool r3_wakes) {
+    asleep_ = true;
+    r1_level_ = uint32_t(r1_level);
+    r3_wakes_ = r3_wakes;
+  }
+  void wake() { asleep_ = false; }
+  bool asleep() const { return asleep_; }
   // Bytes the coprocessor has taken from (kReads) or given to (kWrites) each register (index
   // reg - 1) since switch-on.
   static constexpr int kReads = 0, kWrites = 1;
   uint64_t copro_moves(int direction, int reg) const { return copro_moves_[direction][reg - 1]; }
   // Bytes waiting in register 1 for the PC.
   size_t r1_waiting() const { return to_pc_[0].count(); }
-  void set_pacing(Pacing p) { pacing_ = p; }
+  void set_pacing(Pacing p);
   Pacing pacing() const { return pacing_; }
 
   // Power on: flags clear, registers empty.
   void reset();
 
  private:
-  uint8_t status(int reg) const;
+  uint8_t pc_read_data(int i) {
+    Fifo<kR1Depth>& f = to_pc_[i];
+    const uint8_t v = f.read();
+    if (f.count() == 0) refresh(i);  // a read changes the status only once it empties
+    if (i == 0 ? f.count() <= r1_level_ : i != 2 || r3_wakes_) asleep_ = false;
+    return v;
+  }
+  // Works out the status of register i + 1 afresh.
+  void refresh(int i) {
+    bool data = to_pc_[i].data();
+    bool room = to_copro_[i].room();
+    if (i == 0) {
+      status_[0] = uint8_t(data << 7 | room << 6 | 0x20 | (control_.bits() & 0x1F));
+      return;
+    }
+    if (i == 2 && pacing_ == Pacing::ToPc) room = data;
+    if (i == 2 && pacing_ == Pacing::FromPc) data = room;
+    status_[i] = uint8_t(data << 7 | room << 6 | 0x3F);
+  }
   void clear_registers();
   void set_depths();
 
   Control control_;
   Pacing pacing_ = Pacing::None;
-  uint64_t pc_changes_ = 0;
-  uint64_t pc_r1_reads_ = 0;
+  uint8_t status_[4] = {};
+  bool asleep_ = false;
+  bool r3_wakes_ = true;
+  uint32_t r1_level_ = 0;
   uint64_t copro_moves_[2][4] = {};
   // Index reg - 1. Every direction is a FIFO of up to 24 bytes set to its register's depth.
   Fifo<kR1Depth> to_pc_[4];

@@ -21,6 +21,9 @@ class Bios {
 
  private:
   friend class Snapshot;
+  void int10(Regs& r);
+  [[gnu::noinline]] void int10_other(Regs& r);
+
   // Video calls give the console a look (for keys and a redraw) only every so often: the
   // look reads the host's clock, which costs more than writing a character.
   static constexpr unsigned kVideoCallsPerPoll = 32;

@@ -72,8 +72,24 @@ void Keyboard::hold(uint8_t keys) {
 }
 
 void Keyboard::something_moved() {
+  ++moves_;
   idle_polls_ = 0;
   last_activity_ = m_.activity();
+}
+
+void Keyboard::input_gone() {
+  m_.power_off_input_ended();
+}
+
+void Keyboard::watch_input_end() {
+  const uint64_t now = m_.clock().now_ns();
+  if (!console_.input_closed() || moves_ != watched_moves_ || m_.activity() != watched_activity_) {
+    watched_moves_ = moves_;
+    watched_activity_ = m_.activity();
+    still_since_ns_ = now;
+  } else if (now - still_since_ns_ >= kStillAfterInputNs) {
+    input_gone();
+  }
 }
 
 void Keyboard::note_output() {
@@ -88,7 +104,7 @@ void Keyboard::count_idle_poll() {
   }
   ++idle_polls_;
   if (console_.input_ended()) {
-    if (idle_polls_ >= kIdlePollLimit) m_.power_off_input_ended();
+    if (idle_polls_ >= kIdlePollLimit) input_gone();
   } else if (idle_polls_ > kIdlePollsBeforeRest) {
     // A program spinning on the keyboard lets the host rest a little between looks.
     console_.wait_input(std::min(kRestNs, m_.ns_to_next_tick()));
@@ -110,7 +126,7 @@ uint16_t Keyboard::wait_key() {
     if (!shift_press_) hold(0);
     const uint64_t ns = m_.ns_to_next_tick();
     const uint64_t before = m_.clock().now_ns();
-    if (!console_.wait_input(ns)) m_.power_off_input_ended();
+    if (!console_.wait_input(ns)) input_gone();
     // A clock that did not move while the host waited is a virtual one: move it to the tick.
     if (empty() && m_.clock().now_ns() == before) m_.clock().idle(ns);
     m_.safe_point();

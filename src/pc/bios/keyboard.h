@@ -19,6 +19,10 @@ class Keyboard {
   // Polls in a row that find nothing before a poll also gives the host a moment.
   static constexpr uint32_t kIdlePollsBeforeRest = 2000;
   static constexpr uint64_t kRestNs = 1000000;
+  // Machine time after which a PC whose host input has closed, and in which nothing has moved
+  // since (no key, no output through the BIOS, no card activity), is taken to wait for what
+  // can never come, also when its programs wait without calling the BIOS.
+  static constexpr uint64_t kStillAfterInputNs = 2'000'000'000;
 
   Keyboard(Machine& m, Console& console);
 
@@ -40,6 +44,9 @@ class Keyboard {
 
   // Screen output counts as the machine moving.
   void note_output();
+  // Called by the machine's host service: switches the PC off once it has stood still for
+  // kStillAfterInputNs with its input closed.
+  void watch_input_end();
   // Polls (01h, 02h) in a row that found the buffer empty since a key last came or went.
   uint32_t empty_polls() const { return empty_polls_; }
 
@@ -51,6 +58,7 @@ class Keyboard {
   void hold(uint8_t keys);
   void count_idle_poll();
   void something_moved();
+  [[noreturn]] void input_gone();
 
   Machine& m_;
   Console& console_;
@@ -60,6 +68,10 @@ class Keyboard {
   uint32_t idle_polls_ = 0;
   uint32_t empty_polls_ = 0;
   uint64_t last_activity_ = 0;
+  uint64_t moves_ = 0;  // keys and output, counted by something_moved()
+  uint64_t watched_moves_ = 0;
+  uint64_t watched_activity_ = 0;
+  uint64_t still_since_ns_ = 0;
 };
 
 }  // namespace pc

@@ -1,9 +1,8 @@
 #include "pc/bios/video.h"
 
 #include <algorithm>
-#include <array>
+#include <cstring>
 
-#include "pc/bios/bda.h"
 #include "pc/console.h"
 
 namespace pc {
@@ -12,20 +11,33 @@ namespace {
 constexpr uint16_t kBlank = 0x0720;  // a space, light grey on black
 constexpr uint16_t kColourCursor = 0x0607;
 constexpr uint16_t kMonoCursor = 0x0B0C;
+
+// The first cell again in the count - 1 cells after it.
+[[gnu::noinline]] void repeat_cell(uint8_t* cells, uint16_t count) {
+  for (uint16_t i = 1; i < count; ++i) {
+    cells[2 * i] = cells[0];
+    cells[2 * i + 1] = cells[1];
+  }
+}
 }  // namespace
 
 Video::Video(Machine& m, Console& console) : m_(m), console_(console) {}
 
+void Video::bind_console() {
+  listener_ = console_.follows_text() ? &console_ : nullptr;
+}
+
 uint8_t Video::mode() const {
-  return m_.mem().read8(bda::kSeg, bda::kVideoMode);
+  return bda()[bda::kVideoMode];
 }
 
 uint8_t Video::active_page() const {
-  return m_.mem().read8(bda::kSeg, bda::kActivePage);
+  return bda()[bda::kActivePage];
 }
 
 uint16_t Video::cursor(uint8_t page) const {
-  return m_.mem().read16(bda::kSeg, static_cast<uint16_t>(bda::kCursorPos + 2 * (page & 7)));
+  const uint8_t* at = bda() + bda::kCursorPos + 2 * (page & 7);
+  return static_cast<uint16_t>(at[0] | at[1] << 8);
 }
 
 uint16_t Video::cell_offset(uint8_t page, uint8_t row, uint8_t col) const {
@@ -68,15 +80,16 @@ bool Video::set_mode(uint8_t al) {
     }();
     mem.copy_in(seg, 0, blanks.data(), bytes);
   }
-  console_.cursor_moved(0, 0);
+  if (listener_) listener_->cursor_moved(0, 0);
   return true;
 }
 
 void Video::set_cursor(uint8_t page, uint8_t row, uint8_t col) {
   if (page >= pages()) return;
-  m_.mem().write16(bda::kSeg, static_cast<uint16_t>(bda::kCursorPos + 2 * page),
-                   static_cast<uint16_t>(row << 8 | col));
-  if (page == active_page()) console_.cursor_moved(row, col);
+  uint8_t* at = bda() + bda::kCursorPos + 2 * page;
+  at[0] = col;
+  at[1] = row;
+  if (listener_ && page == active_page()) listener_->cursor_moved(row, col);
 }
 
 void Video::set_page(uint8_t page) {
@@ -85,7 +98,7 @@ void Video::set_page(uint8_t page) {
   mem.write8(bda::kSeg, bda::kActivePage, page);
   mem.write16(bda::kSeg, bda::kPageOffset, static_cast<uint16_t>(page * kPageBytes));
   const uint16_t pos = cursor(page);
-  console_.cursor_moved(static_cast<uint8_t>(pos >> 8), static_cast<uint8_t>(pos));
+  if (listener_) listener_->cursor_moved(static_cast<uint8_t>(pos >> 8), static_cast<uint8_t>(pos));
 }
 
 void Video::scroll(int lines, uint8_t attr, uint8_t top, uint8_t left, uint8_t bottom,
@@ -93,28 +106,32 @@ void Video::scroll(int lines, uint8_t attr, uint8_t top, uint8_t left, uint8_t b
   bottom = std::min<uint8_t>(bottom, kRows - 1);
   right = std::min<uint8_t>(right, kColumns - 1);
   if (top > bottom || left > right) return;
-  console_.scrolling(top, bottom);
+  if (listener_) listener_->scrolling(top, bottom);
   const int height = bottom - top + 1;
   const int n = lines == 0 || std::abs(lines) >= height ? height : std::abs(lines);
   const bool up = lines >= 0;
-  Memory& mem = m_.mem();
-  const uint16_t seg = segment();
+  uint8_t* cells = video_memory();
   const uint8_t page = active_page();
-  const uint16_t blank = static_cast<uint16_t>(attr << 8 | ' ');
-  // A row's cells from left to right lie one after another: each row moves as one span.
-  std::array<uint8_t, kColumns * 2> span;
+  // A row's cells from left to right lie one after another: each row moves as one span, and
+  // rows of the full width as one block.
   const size_t span_bytes = size_t(right - left + 1) * 2;
-  for (int i = 0; i < height; ++i) {
-    const int row = up ? top + i : bottom - i;
-    const int from = up ? row + n : row - n;
-    const uint16_t dst = cell_offset(page, static_cast<uint8_t>(row), left);
-    if (up ? from <= bottom : from >= top) {
-      mem.copy_out(seg, cell_offset(page, static_cast<uint8_t>(from), left), span.data(),
-                   span_bytes);
-      mem.copy_in(seg, dst, span.data(), span_bytes);
-    } else {
-      for (size_t cell = 0; cell < span_bytes; cell += 2)
-        mem.write16(seg, static_cast<uint16_t>(dst + cell), blank);
+  const auto at = [&](int row) {
+    return cells + cell_offset(page, static_cast<uint8_t>(row), left);
+  };
+  const int moved = height - n;
+  if (span_bytes == kColumns * 2u) {
+    if (moved > 0) std::memmove(at(up ? top : top + n), at(up ? top + n : top), moved * span_bytes);
+  } else {
+    for (int i = 0; i < moved; ++i) {
+      const int row = up ? top + i : bottom - i;
+      std::memmove(at(row), at(up ? row + n : row - n), span_bytes);
+    }
+  }
+  for (int i = moved; i < height; ++i) {
+    uint8_t* blank = at(up ? top + i : bottom - i);
+    for (size_t cell = 0; cell < span_bytes; cell += 2) {
+      blank[cell] = ' ';
+      blank[cell + 1] = attr;
     }
   }
 }
@@ -128,19 +145,19 @@ uint16_t Video::read_cell(uint8_t page) const {
 
 void Video::write_cells(uint8_t page, uint8_t ch, uint8_t attr, uint16_t count) {
   if (page >= pages()) return;
-  const uint16_t pos = cursor(page);
-  const uint8_t row = static_cast<uint8_t>(pos >> 8);
-  const uint8_t col = static_cast<uint8_t>(pos);
+  const uint8_t* pos = bda() + bda::kCursorPos + 2 * page;
+  const uint8_t col = pos[0];
+  const uint8_t row = pos[1];
   if (row >= kRows || col >= kColumns) return;
+  if (count == 0) return;
   // Repeats run on into the following cells, but never past the page.
   const uint16_t room = static_cast<uint16_t>((kRows - row) * kColumns - col);
   count = std::min(count, room);
-  const uint16_t seg = segment();
-  const uint16_t start = cell_offset(page, row, col);
-  for (uint16_t i = 0; i < count; ++i)
-    m_.mem().write16(seg, static_cast<uint16_t>(start + 2 * i),
-                     static_cast<uint16_t>(attr << 8 | ch));
-  if (count != 0 && page == active_page()) console_.text_drawn(row, col, count);
+  uint8_t* cells = video_memory() + cell_offset(page, row, col);
+  cells[0] = ch;  // one cell, the common case, without the set-up of a loop for many
+  cells[1] = attr;
+  if (count > 1) repeat_cell(cells, count);
+  if (listener_ && page == active_page()) listener_->text_drawn(row, col, count);
 }
 
 void Video::scroll_up_one_at_bottom() {
@@ -172,9 +189,8 @@ void Video::teletype(uint8_t ch) {
       }
       break;
     default: {
-      const uint16_t at = cell_offset(page, static_cast<uint8_t>(row), static_cast<uint8_t>(col));
-      m_.mem().write8(segment(), at, ch);
-      console_.text_drawn(static_cast<uint8_t>(row), static_cast<uint8_t>(col), 1);
+      video_memory()[cell_offset(page, static_cast<uint8_t>(row), static_cast<uint8_t>(col))] = ch;
+      if (listener_) listener_->text_drawn(static_cast<uint8_t>(row), static_cast<uint8_t>(col), 1);
       if (++col == kColumns) {
         col = 0;
         if (row == kRows - 1) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "pc/bios/bda.h"
 #include "pc/machine.h"
 
 namespace pc {
@@ -23,6 +24,9 @@ class Video {
   static constexpr uint8_t kBell = 0x07;
 
   Video(Machine& m, Console& console);
+
+  // Asks the console, once it is attached, whether it follows the text.
+  void bind_console();
 
   // A colour-only adapter refuses mode 7.
   void set_colour_only(bool on) { colour_only_ = on; }
@@ -46,11 +50,16 @@ class Video {
   uint16_t segment() const { return mode() == 7 ? kMonoSeg : kColourSeg; }
 
  private:
+  // The BIOS data area and video memory, reached directly: both lie whole inside the 1 MiB.
+  uint8_t* bda() { return m_.mem().data() + (uint32_t{bda::kSeg} << 4); }
+  const uint8_t* bda() const { return m_.mem().data() + (uint32_t{bda::kSeg} << 4); }
+  uint8_t* video_memory() { return m_.mem().data() + (uint32_t{segment()} << 4); }
   uint16_t cell_offset(uint8_t page, uint8_t row, uint8_t col) const;
   void scroll_up_one_at_bottom();
 
   Machine& m_;
   Console& console_;
+  Console* listener_ = nullptr;  // the console, when it follows the text
   bool colour_only_ = false;
 };
 

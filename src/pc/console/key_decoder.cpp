@@ -176,6 +176,9 @@ void KeyDecoder::byte(uint8_t b, std::vector<Key>& out) {
         params_.clear();
       } else if (b == kEsc) {
         out.push_back(special_key(Special::Esc, 0));
+      } else if (b == kPrefixByte) {
+        out.push_back(special_key(Special::Esc, 0));
+        ground(b, out);
       } else if (b < 0x80) {
         state_ = State::Ground;
         emit(char_key(b, kModAlt), out);

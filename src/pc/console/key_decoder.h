@@ -1,7 +1,9 @@
 // Turns the bytes a terminal sends into PC key presses: plain characters, UTF-8, Alt as an Esc
 // prefix, and xterm's sequences for the special keys with their modifiers (CSI and SS3 forms,
 // CSI 1;<mod>P, CSI <n>;<mod>~, CSI u and modifyOtherKeys). A lone Esc is an Esc once a short
-// wait has passed with nothing after it; unknown or broken sequences are dropped.
+// wait has passed with nothing after it; unknown or broken sequences are dropped. Ctrl+] is
+// the console's prefix key and always stands on its own: an Esc just before it is an Esc,
+// never Alt for it.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +20,8 @@ class KeyDecoder {
  public:
   // How long an Esc waits for the rest of a sequence.
   static constexpr uint64_t kEscWaitNs = 50'000'000;
+  // The byte of Ctrl+].
+  static constexpr uint8_t kPrefixByte = 0x1D;
 
   // Bytes read at host time `now_ns`; the keys they complete are appended to `out`.
   void feed(std::string_view bytes, uint64_t now_ns, std::vector<Key>& out);

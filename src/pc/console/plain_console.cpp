@@ -1,6 +1,5 @@
 #include "pc/console/plain_console.h"
 
-#include "pc/console/host_input.h"
 #include "pc/console/keys.h"
 
 namespace pc {
@@ -13,7 +12,7 @@ Key byte_key(uint8_t b) {
 }
 }  // namespace
 
-PlainConsole::PlainConsole(Io io, bool echo) : io_(io) {
+PlainConsole::PlainConsole(Io io, bool echo) : io_(std::move(io)) {
   if (echo)
     echo_.emplace([this] { return screen(); },
                   [this](std::string_view s) {
@@ -39,7 +38,7 @@ void PlainConsole::con_write(int handle, std::string_view bytes) {
 void PlainConsole::poll() {
   feed_keyboard(false);
   if (!attached() || ended_ || !bios().keyboard().empty()) return;
-  const uint64_t now = host_now_ns();
+  const uint64_t now = io_.now();
   if (now - last_check_ < kInputCheckNs && last_check_ != 0) return;
   last_check_ = now;
   read_input(0);

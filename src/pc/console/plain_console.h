@@ -6,10 +6,12 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "pc/console/console_base.h"
+#include "pc/console/host_input.h"
 #include "pc/console/row_echo.h"
 
 namespace pc {
@@ -25,6 +27,7 @@ class PlainConsole : public ConsoleBase {
     int in_fd = 0;
     std::FILE* out = stdout;
     std::FILE* err = stderr;
+    std::function<uint64_t()> now = host_now_ns;
   };
 
   PlainConsole(Io io, bool echo);
@@ -33,8 +36,10 @@ class PlainConsole : public ConsoleBase {
   void poll() override;
   bool wait_input(uint64_t ns) override;
   bool input_ended() override { return ended_ && pending_at_ == pending_.size(); }
+  bool input_closed() override { return ended_; }
   void power_off(int status) override;
 
+  bool follows_text() const override { return echo_.has_value(); }
   void text_drawn(uint8_t row, uint8_t col, uint16_t cells) override;
   void cursor_moved(uint8_t row, uint8_t col) override;
   void scrolling(uint8_t top, uint8_t bottom) override;

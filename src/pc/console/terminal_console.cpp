@@ -54,7 +54,7 @@ bool TerminalConsole::wait_input(uint64_t ns) {
 
 void TerminalConsole::read_input(uint64_t wait_ns) {
   std::vector<Key> keys;
-  if (!ended_ && pending_.size() < kMaxPending) {
+  if (!ended_) {
     std::string bytes;
     const ReadResult got = read_host(io_.in_fd, wait_ns, bytes, 4096);
     if (got == ReadResult::Ended) ended_ = true;
@@ -72,20 +72,27 @@ void TerminalConsole::deliver(const Key& k) {
   } else if (k == kPrefix) {
     prefix_ = true;
   } else {
-    pending_.push_back(k);
+    queue(k);
   }
+}
+
+void TerminalConsole::queue(const Key& k) {
+  if (pending_.size() < kMaxPending)
+    pending_.push_back(k);
+  else
+    bell_ = true;
 }
 
 void TerminalConsole::prefix_command(const Key& k) {
   if (k == kPrefix) {
-    pending_.push_back(k);
+    queue(k);
     return;
   }
   switch (k.ch) {
     case 0x1B:
     case 'e':
     case 'E':
-      pending_.push_back(Key{0x01, 0x1B, kModCtrl});
+      queue(Key{0x01, 0x1B, kModCtrl});
       return;
     case 's':
     case 'S':

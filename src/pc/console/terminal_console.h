@@ -44,14 +44,19 @@ class TerminalConsole : public ConsoleBase {
   void poll() override;
   bool wait_input(uint64_t ns) override;
   bool input_ended() override { return ended_; }
+  bool input_closed() override { return ended_; }
   void bell() override { bell_ = true; }
   void power_off(int status) override;
 
  private:
-  static constexpr size_t kMaxPending = 256;
+  // Keys read ahead of the keyboard buffer. The terminal is read on whether or not the PC
+  // takes its keys, so that the prefix keys always work; past this many a key is lost with a
+  // bell, as a full keyboard buffer beeps.
+  static constexpr size_t kMaxPending = 64 * 1024;
 
   void read_input(uint64_t wait_ns);
   void deliver(const Key& k);
+  void queue(const Key& k);
   void prefix_command(const Key& k);
   void feed_keyboard();
   void refresh(bool now_or_never);

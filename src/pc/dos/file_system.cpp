@@ -9,6 +9,7 @@ using namespace dos_error;
 namespace {
 constexpr uint32_t kNegative = 0x80000000;  // positions DOS would take as below zero
 constexpr uint8_t kSettable = attr::kReadOnly | attr::kArchive;
+constexpr uint16_t kNotWrittenBit = 0x40, kDeviceBit = 0x80;
 
 bool is_dir(const DirEntry& e) {
   return (e.attributes & attr::kDirectory) != 0;
@@ -84,6 +85,7 @@ Result<uint16_t> FileSystem::create(std::string_view name, uint16_t attributes) 
         only(file.error, {kPathNotFound, kFileNotFound, kTooManyOpenFiles, kAccessDenied}));
   OpenFile f;
   f.disc = std::move(file.value);
+  f.drive = static_cast<uint8_t>(t.parsed.drive);
   f.written = true;
   f.read_only_at_close = (attributes & attr::kReadOnly) != 0;
   return files_.add(psp_(), std::move(f));
@@ -107,6 +109,7 @@ Result<uint16_t> FileSystem::open(std::string_view name, uint8_t mode) {
                                      kTooManyOpenFiles, kAccessDenied}));
   OpenFile f;
   f.disc = std::move(file.value);
+  f.drive = static_cast<uint8_t>(t.parsed.drive);
   f.access = access;
   return files_.add(psp_(), std::move(f));
 }
@@ -136,6 +139,7 @@ Result<uint32_t> FileSystem::write(uint16_t handle, std::span<const uint8_t> in)
   if (f->device) return f->device->write(handle, in);
   if (f->pos >= kNegative) return R::fail(kAccessDenied);
   f->written = true;
+  f->unrecorded = false;
   // A write of nothing sets the file's length to the position, as DOS does.
   if (in.empty()) {
     const uint16_t e = f->disc->truncate(f->pos);
@@ -185,6 +189,23 @@ uint16_t FileSystem::set_stamp(uint16_t handle, Stamp s) {
   if (!f) return kInvalidHandle;
   if (f->device) return kInvalidFunction;
   f->stamp = s;
+  return kNone;
+}
+
+Result<uint16_t> FileSystem::device_info(uint16_t handle) {
+  OpenFile* f = files_.get(psp_(), handle);
+  if (!f) return Result<uint16_t>::fail(kInvalidHandle);
+  if (f->device) return uint16_t{kDeviceBit};
+  return static_cast<uint16_t>(f->drive | (f->written ? 0 : kNotWrittenBit));
+}
+
+uint16_t FileSystem::set_device_info(uint16_t handle, uint16_t info) {
+  OpenFile* f = files_.get(psp_(), handle);
+  if (!f) return kInvalidHandle;
+  if (info >> 8) return kInvalidData;
+  if (f->device) return kNone;
+  f->written = (info & kNotWrittenBit) == 0;
+  f->unrecorded = !f->written;
   return kNone;
 }
 

@@ -34,6 +34,11 @@ class FileSystem {
   Result<uint32_t> seek(uint16_t handle, uint8_t origin, uint32_t offset);
   Result<Stamp> stamp(uint16_t handle);
   uint16_t set_stamp(uint16_t handle, Stamp s);
+  // 4400h and 4401h: a disc file's drive, and bit 6 while it has not been written; a
+  // device's bit 7. Setting bit 6 on a disc file makes DOS record nothing of it at close:
+  // no new date, and a file made afresh does not replace the old one.
+  Result<uint16_t> device_info(uint16_t handle);
+  uint16_t set_device_info(uint16_t handle, uint16_t info);
   // 4406h and 4407h: FFh ready, 00h not.
   Result<uint8_t> input_status(uint16_t handle);
   Result<uint8_t> output_status(uint16_t handle);

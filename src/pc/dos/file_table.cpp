@@ -90,7 +90,7 @@ uint16_t FileTable::release(uint8_t index) {
     else if (f.written)
       f.disc->set_stamp(now_());
     if (f.read_only_at_close) f.disc->set_read_only();
-    rc = f.disc->close(!f.failed);
+    rc = f.disc->close(!f.failed && !f.unrecorded);
   }
   f = OpenFile{};
   return rc;

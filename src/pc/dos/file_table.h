@@ -18,7 +18,11 @@ struct OpenFile {
   uint8_t access = 2;              // 0 read, 1 write, 2 both
   uint32_t pos = 0;
   bool written = false;
-  bool failed = false;         // a write failed or came back short: a file made afresh is dropped
+  // A write failed or came back short: a file made afresh is dropped at close.
+  bool failed = false;
+  // Marked not written (4401h): DOS records nothing of it at close.
+  bool unrecorded = false;
+  uint8_t drive = 0;           // of a disc file, 0 = A
   std::optional<Stamp> stamp;  // set by 5701h, applied at close
   bool read_only_at_close = false;
   int refs = 0;

@@ -1,4 +1,4 @@
-// INT 21h handle functions: 3Ch-42h, 44h (06h, 07h) and 57h, over the file system.
+// INT 21h handle functions: 3Ch-42h, 44h (00h, 01h, 06h, 07h) and 57h, over the file system.
 #include <vector>
 
 #include "pc/dos/dos.h"
@@ -46,6 +46,13 @@ void Dos::install_file_functions() {
     dos_ok(r);
   });
   set_function(0x44, [this](Regs& r) {
+    if (r.al() == 0x00) {
+      const auto info = fs_.device_info(r.bx);
+      if (!info.ok()) return dos_fail(r, info.error);
+      r.dx = info.value;
+      return dos_ok(r);
+    }
+    if (r.al() == 0x01) return dos_finish(r, fs_.set_device_info(r.bx, r.dx));
     if (r.al() != 0x06 && r.al() != 0x07) return dos_fail(r, kInvalidFunction);
     const auto s = r.al() == 0x06 ? fs_.input_status(r.bx) : fs_.output_status(r.bx);
     if (!s.ok()) return dos_fail(r, s.error);

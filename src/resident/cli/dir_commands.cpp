@@ -79,7 +79,7 @@ int do_chdir(Zembrin& z, char* first, char*, int) {
     output_strings(z, "CHDIR: Current directory '%s'.\n", where.c_str());
     return 0;
   }
-  const char separator = z.filing.adfs_not_dos_names ? '.' : '\\';
+  const char separator = adfs_names(z) ? '.' : '\\';
   std::string copy = first;
   if (copy.back() != separator) copy += separator;
   const int rc = adfs_set_cdir(z, copy);
@@ -91,13 +91,12 @@ int do_chdir(Zembrin& z, char* first, char*, int) {
 }
 
 int do_dir(Zembrin& z, char* first, char* rest, int) {
-  const uint16_t names = z.filing.adfs_not_dos_names;
   std::string name = first;
-  if (names != 0 && !name.empty() && convert_to_fullname(z, first, name) != 0) {
+  if (adfs_names(z) && !name.empty() && convert_to_fullname(z, first, name) != 0) {
     output_error_string(z, "DIR: Bad ADFS name.\n");
     return kErrBadName;
   }
-  z.filing.adfs_not_dos_names = 0;
+  const DosNamesWhile converted(z);
   std::string pattern;
   int rc = dir_pattern(z, name, pattern);
   if (rc == 0) {
@@ -105,7 +104,6 @@ int do_dir(Zembrin& z, char* first, char* rest, int) {
     rc = do_wild_list(z, pattern.data(), rest, kDirectoryOnly, dir_entry, "DIR");
     if (z.cli.dir_line_open) output_string(z, "\n");
   }
-  z.filing.adfs_not_dos_names = names;
   return rc;
 }
 

@@ -6,6 +6,7 @@
 #include "resident/cli/commands.h"
 #include "resident/display/messages.h"
 #include "resident/filing/catalogue.h"
+#include "resident/filing/names.h"
 #include "resident/filing/open_files.h"
 #include "resident/zembrin.h"
 
@@ -99,13 +100,13 @@ int do_adfs_state(Zembrin& z, char*, char*, int) {
 }
 
 int do_adfs_names(Zembrin& z, char*, char*, int) {
-  z.filing.adfs_not_dos_names = 1;
+  set_adfs_names(z, true);
   output_string(z, "Using ADFS names.\n");
   return 0;
 }
 
 int do_dos_names(Zembrin& z, char*, char*, int) {
-  z.filing.adfs_not_dos_names = 0;
+  set_adfs_names(z, false);
   output_string(z, "Using DOS names.\n");
   return 0;
 }

@@ -109,7 +109,7 @@ void print_hex8(Zembrin& z, uint32_t value) {
 }
 
 int do_info(Zembrin& z, char* first, char* rest, int) {
-  std::string pattern = *first != '\0' ? first : z.filing.adfs_not_dos_names ? "*#*" : "*.*";
+  std::string pattern = *first != '\0' ? first : adfs_names(z) ? "*#*" : "*.*";
   return do_wild_list(z, pattern.data(), rest, kAnything, info_entry, "INFO");
 }
 

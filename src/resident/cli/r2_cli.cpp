@@ -4,6 +4,8 @@
 #include "resident/cli/cli.h"
 #include "resident/cli/commands.h"
 #include "resident/display/messages.h"
+#include "resident/tube/file_transfers.h"
+#include "resident/tube/parameters.h"
 #include "resident/tube/registers.h"
 #include "resident/zembrin.h"
 
@@ -26,6 +28,10 @@ int r2_cli(Zembrin& z, const char* line) {
   if (cli_builtin(z, line, result) == 0) return reply(z, result);
   const int rc = run_or_exec_command(z, line, 0);
   if (rc == 0 || rc == kTubeTimeout) return rc;
+  if (rc == kErrDoesNotFit) {
+    output_error_strings(z, "OSCLI: '%s' does not fit in the coprocessor's memory.\n", line);
+    return rc;
+  }
   output_error_strings(z, "OSCLI: Unknown command - '%s'.\n", line);
   return kErrBadCommand;
 }

@@ -9,6 +9,7 @@
 #include "resident/cli/commands.h"
 #include "resident/display/messages.h"
 #include "resident/filing/catalogue.h"
+#include "resident/filing/names.h"
 #include "resident/filing/open_files.h"
 #include "resident/tube/file_transfers.h"
 #include "resident/tube/framing.h"
@@ -31,7 +32,7 @@ uint32_t file_type(uint32_t load) {
 
 // The wildcard that lets any extension match a name given without one.
 const char* wildcard_suffix(const Zembrin& z, const std::string& name) {
-  if (z.filing.adfs_not_dos_names == 0) {
+  if (!adfs_names(z)) {
     const size_t at = name.find_last_of("\\.");
     return at == std::string::npos || name[at] == '\\' ? ".*" : "";
   }
@@ -41,17 +42,18 @@ const char* wildcard_suffix(const Zembrin& z, const std::string& name) {
   return name.size() - at - 1 <= 8 ? "#*" : "";
 }
 
-// The first match of the search that can be run, or -1. The search is left open.
+// The first match of the search that can be run, or -1; -417 when none could and one was
+// refused for not fitting in coprocessor memory. The search is left open.
 int run_first_match(Zembrin& z, int mode, int& reply) {
   std::string full;
+  int failed = -1;
   while (adfs_find_lib_next(z, full) == 0) {
-    const uint16_t names = z.filing.adfs_not_dos_names;
-    z.filing.adfs_not_dos_names = 0;
+    const DosNamesWhile found(z);
     const int rc = r2cli_run_file(z, full, mode, reply);
-    z.filing.adfs_not_dos_names = names;
     if (rc == 0) return 0;
+    if (rc == kErrDoesNotFit) failed = rc;
   }
-  return -1;
+  return failed;
 }
 
 }  // namespace
@@ -108,6 +110,7 @@ int r2cli_run_file(Zembrin& z, const std::string& name, int mode, int& reply) {
   }
   const int rc = cli_load_set_run_file(z, h, load, exec);
   adfs_close(z, h);
+  if (rc == kErrDoesNotFit) return rc;
   if (rc != 0) return kErrRunFailed;
   reply = kReplyStarted;
   return 0;
@@ -116,7 +119,9 @@ int r2cli_run_file(Zembrin& z, const std::string& name, int mode, int& reply) {
 int cli_load_set_run_file(Zembrin& z, uint16_t handle, uint32_t load, uint32_t exec) {
   uint32_t length = 0;
   if (adfs_len(z, handle, length) != 0) return kErrFileLength;
-  if (wraf_tube(z, handle, 0, length, load) != 0) return kErrAcrossTube;
+  // A file that cannot fit is refused before any of it moves.
+  if (const int rc = wraf_tube(z, handle, 0, length, load); rc != 0)
+    return rc == kErrDoesNotFit ? rc : kErrAcrossTube;
   // The start is framed as a transfer header of its own type.
   if (wr_transfer_header(z, kStartProgram, exec) != 0) return kErrStartTimeout;
   return 0;

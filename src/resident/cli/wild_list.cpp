@@ -4,6 +4,7 @@
 #include "resident/cli/commands.h"
 #include "resident/display/messages.h"
 #include "resident/filing/catalogue.h"
+#include "resident/filing/names.h"
 #include "resident/zembrin.h"
 
 namespace resident {
@@ -34,10 +35,8 @@ int wild_apply(Zembrin& z, const char* pattern, const AdfsAtts& atts, WildAction
   int n = 1;
   do {
     // The found name is a full DOS name, whatever names the user writes.
-    const uint16_t names = z.filing.adfs_not_dos_names;
-    z.filing.adfs_not_dos_names = 0;
+    const DosNamesWhile found(z);
     if (const int rc = action(z, name, n++); rc != 0) result = rc;
-    z.filing.adfs_not_dos_names = names;
   } while (adfs_find_next(z, name) == 0);
   adfs_find_end(z);
   return result;

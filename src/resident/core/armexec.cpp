@@ -35,8 +35,8 @@ void queue_command(Zembrin& z, const char* text) {
 bool drain_keys(Zembrin& z) {
   uint32_t idle = 0;
   while (z.devices.kb_que.q_count != 0) {
-    if (reg_has_data(z, z.tube.reg1_status)) {
-      z.pc.inp(z.tube.reg1_data);
+    if (reg1_has_data(z)) {
+      reg1_take(z);
       idle = 0;
       continue;
     }

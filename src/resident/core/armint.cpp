@@ -26,7 +26,7 @@ void armint_zembrin(Zembrin& z, Frame& f) {
   const int r = init_all(z);
   if (r == kNoCard) {
     z.pc.printf(kStderr, "%s: Cannot detect ARM card at port address %x hex.\n", kLabel,
-                z.tube.reg1_status);
+                port_base(z));
     z.pc.printf(kStderr, "%s: Check installation.\n", kLabel);
     f.set(kFrameAx, kArmNoCard);
     return;
@@ -46,9 +46,9 @@ void armint_reset(Zembrin& z, Frame& f) {
 }
 
 void armint_poll(Zembrin& z, Frame& f) {
-  if (reg_has_data(z, z.tube.reg1_status))
+  if (reg1_has_data(z))
     f.set(kFrameAx, kArmCharWaiting);
-  else if (z.core.tubestate == kTubeReadPending || reg_has_data(z, z.tube.reg2_status))
+  else if (z.core.tubestate == kTubeReadPending || reg2_has_data(z))
     f.set(kFrameAx, kArmRequestPending);
   else
     f.set(kFrameAx, kArmOk);
@@ -65,11 +65,11 @@ void armint_rdch(Zembrin& z, Frame& f) {
 }
 
 void armint_wrch(Zembrin& z, Frame& f) {
-  if (!reg_has_data(z, z.tube.reg1_status)) {
+  if (!reg1_has_data(z)) {
     f.set(kFrameAx, kArmNoChar);
     return;
   }
-  f.set(kFrameBx, z.pc.inp(z.tube.reg1_data));
+  f.set(kFrameBx, reg1_take(z));
   f.set(kFrameAx, kArmOk);
 }
 

@@ -35,15 +35,14 @@ void pulse_delay(Zembrin& z) {
   const uint32_t start = mem.read32(pc::Machine::kBiosDataSeg, kBiosTicks);
   for (uint32_t n = 0; n < kPollLimit; ++n) {
     if (mem.read32(pc::Machine::kBiosDataSeg, kBiosTicks) != start) return;
-    z.pc.inp(z.tube.reg1_status);
+    read_control(z);
   }
 }
 
 // Empties register 1 and then register 2 of whatever the coprocessor left in them.
 void drain(Zembrin& z) {
-  for (const uint16_t status : {z.tube.reg1_status, z.tube.reg2_status})
-    for (uint32_t n = 0; n < kPollLimit && reg_has_data(z, status); ++n)
-      z.pc.inp(static_cast<uint16_t>(status + 1));
+  for (uint32_t n = 0; n < kPollLimit && reg1_has_data(z); ++n) reg1_take(z);
+  for (uint32_t n = 0; n < kPollLimit && reg2_has_data(z); ++n) reg2_take(z);
 }
 
 // The base ARMREG.DAT gives: 0 with `base` set (left alone without the file), -1 after its
@@ -94,10 +93,7 @@ int banner_reset(Zembrin& z, int break_type, bool show) {
 
 int set_base_address(Zembrin& z, uint32_t base) {
   if (!valid_base(base)) return -1;
-  Tube& t = z.tube;
-  uint16_t* ports[] = {&t.reg1_status, &t.reg1_data, &t.reg2_status, &t.reg2_data,
-                       &t.reg3_status, &t.reg3_data, &t.reg4_status, &t.reg4_data};
-  for (uint16_t i = 0; i < 8; ++i) *ports[i] = static_cast<uint16_t>(base + i);
+  set_ports(z, static_cast<uint16_t>(base));
   return 0;
 }
 
@@ -105,13 +101,12 @@ int check_presence(Zembrin& z) {
   uint32_t base = kDefaultPortBase;
   if (armreg_base(z, base) != 0) return 0;
   if (set_base_address(z, base) != 0) return 0;
-  const uint16_t control = z.tube.reg1_status;
-  z.pc.outp(control, kCtlClearAll);
-  z.pc.outp(control, kCtlSetTP);
+  write_control(z, kCtlClearAll);
+  write_control(z, kCtlSetTP);
   for (uint8_t n = 0; n < 32; ++n) {
-    z.pc.outp(control, static_cast<uint8_t>(0x80 + n));
-    const bool echoed = (z.pc.inp(control) & 0x1F) == n;
-    z.pc.outp(control, n);
+    write_control(z, static_cast<uint8_t>(0x80 + n));
+    const bool echoed = (read_control(z) & 0x1F) == n;
+    write_control(z, n);
     if (!echoed) return 0;
   }
   return 1;
@@ -122,23 +117,22 @@ int reset_parasite(Zembrin& z, int break_type) {
   osbyte(z, 253, break_type, 0, &x, &y, &carry);
   for (int e = 0; e <= 8; ++e) z.devices.event_mask[e] = 0;
 
-  const uint16_t control = z.tube.reg1_status;
-  z.pc.outp(control, kCtlSetTP);
+  write_control(z, kCtlSetTP);
   pulse_delay(z);
-  z.pc.outp(control, kCtlClearTP);
-  z.pc.outp(control, kCtlClearAll);
+  write_control(z, kCtlClearTP);
+  write_control(z, kCtlClearAll);
   drain(z);
-  z.pc.outp(control, kCtlSetP);
+  write_control(z, kCtlSetP);
   pulse_delay(z);
-  z.pc.outp(control, kCtlClearP);
-  z.pc.outp(control, kCtlClearAll);
-  z.pc.outp(control, kCtlSetIJ);
+  write_control(z, kCtlClearP);
+  write_control(z, kCtlClearAll);
+  write_control(z, kCtlSetIJ);
   drain(z);
   z.core.tubestate = kTubeIdle;
 
   for (int round = 0; round < kFirstOutputRounds; ++round)
     for (int n = 0; n < kFirstOutputReads; ++n)
-      if (reg_has_data(z, control)) return 0;
+      if (reg1_has_data(z)) return 0;
   return kTubeTimeout;
 }
 

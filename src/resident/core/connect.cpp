@@ -81,8 +81,8 @@ bool kb_empty(const Zembrin& z) {
 // Up to a step's worth of the characters waiting on register 1, to the screen; how many.
 int show_output(Zembrin& z) {
   int moved = 0;
-  while (moved < kOutputPerStep && reg_has_data(z, z.tube.reg1_status)) {
-    scr_putc(z, z.pc.inp(z.tube.reg1_data));
+  while (moved < kOutputPerStep && reg1_has_data(z)) {
+    scr_putc(z, reg1_take(z));
     ++moved;
   }
   return moved;
@@ -176,11 +176,11 @@ void serve_request(Zembrin& z, int mode, int* result) {
   Core& c = z.core;
   int code = RDCHNO;
   if (c.tubestate == kTubeIdle) {
-    if (!reg_has_data(z, z.tube.reg2_status)) {
+    if (!reg2_has_data(z)) {
       *result = kArmNothingPending;
       return;
     }
-    code = z.pc.inp(z.tube.reg2_data);
+    code = reg2_take(z);
     c.tubestate = kTubeServing;
   } else if (c.tubestate != kTubeReadPending) {
     output_error_string(z, "Tube protocols left part way through.\n");

@@ -1,5 +1,6 @@
 // The copy cursor: while it is shown the hardware cursor sits on it and the text cursor is a
-// cell in inverted colours. It wraps around inside the window and never scrolls it.
+// cell in inverted colours. It wraps around inside the window and never scrolls it. It lives
+// on the coprocessor's screen and is never drawn on the DOS one.
 #include <algorithm>
 
 #include "resident/display/bios_primitives.h"
@@ -44,9 +45,13 @@ void move_vertically(Zembrin& z, int delta) {
 
 }  // namespace
 
+bool blob_shown(const Zembrin& z) {
+  return z.vdu.blob_on == 1 && z.screens.in_arm_world == 1;
+}
+
 void blob_toggle(Zembrin& z) {
   Vdu& v = z.vdu;
-  if (v.blob_on != 1) return;
+  if (!blob_shown(z)) return;
   posn_curs(z, v.srow, v.scol);
   const int cell = srd_char(z);
   const int a = (cell >> 8) & 0xFF;
@@ -63,7 +68,10 @@ void turn_blob_on(Zembrin& z) {
   blob_toggle(z);
 }
 
+// Return and Escape typed while the DOS screen is live (keys a client's serve loop takes)
+// end nothing there: the DOS screen and its cursor are not the copy cursor's.
 void blob_off(Zembrin& z) {
+  if (z.screens.in_arm_world != 1) return;
   blob_toggle(z);
   z.vdu.blob_on = 0;
   posn_curs(z, z.vdu.srow, z.vdu.scol);

@@ -63,8 +63,7 @@ void write_count(Zembrin& z, Count& c, const uint8_t buf[5]) {
 // An event from the tick: each byte waits for room on register 1, and a byte that times out
 // is lost while the rest still go.
 void timer_event(Zembrin& z, uint8_t event) {
-  for (const uint8_t b : {uint8_t{0}, uint8_t{0}, uint8_t{0}, event})
-    wreg(z, z.tube.reg1_status, b);
+  for (const uint8_t b : {uint8_t{0}, uint8_t{0}, uint8_t{0}, event}) wr_reg1(z, b);
 }
 
 }  // namespace

@@ -122,7 +122,7 @@ void set_colour(Zembrin& z, uint8_t p) {
 
 void esc_exec(Zembrin& z) {
   Vdu& v = z.vdu;
-  const bool blob = v.blob_on != 0;
+  const bool blob = blob_shown(z);
   switch (v.esc_fifo[0]) {
     case 1:
       if (z.devices.lpt_toggle == 1 && !z.devices.lpt_que.q_full)

@@ -17,6 +17,9 @@ void scr_vt(Zembrin& z);
 void scr_cls(Zembrin& z);
 void scr_home(Zembrin& z);
 void scr_del(Zembrin& z);
+// True while the copy cursor is on and its screen, the coprocessor's, is the live one. While
+// the DOS screen is live the copy cursor waits in the saved screen and nothing of it is drawn.
+bool blob_shown(const Zembrin& z);
 // Inverts the cell under the text cursor while the copy cursor is shown; called in pairs
 // around an action, it takes the blob away and draws it again.
 void blob_toggle(Zembrin& z);

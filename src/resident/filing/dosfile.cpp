@@ -21,6 +21,9 @@ constexpr int kReadFailed = -336;
 constexpr int kWriteFailed = -337;
 constexpr int kWriteShort = -338;
 constexpr int kSeekFailed = -339;
+constexpr int kDeviceInfoFailed = -325;
+
+constexpr uint16_t kNotWrittenBit = 0x40, kDeviceBit = 0x80;
 
 bool dos_call(Zembrin& z, pc::Regs& r) {
   z.pc.int86(0x21, r);
@@ -82,6 +85,25 @@ int dosfile_close(Zembrin& z, uint16_t handle) {
   r.ax = 0x3E00;
   r.bx = handle;
   return dos_call(z, r) ? 0 : kCloseFailed;
+}
+
+int dosfile_device_info(Zembrin& z, uint16_t handle, uint16_t& info) {
+  pc::Regs r = z.pc.regs();
+  r.ax = 0x4400;
+  r.bx = handle;
+  if (!dos_call(z, r)) return kDeviceInfoFailed;
+  info = r.dx;
+  return 0;
+}
+
+void dosfile_mark_unwritten(Zembrin& z, uint16_t handle) {
+  uint16_t info = 0;
+  if (dosfile_device_info(z, handle, info) != 0 || (info & kDeviceBit) != 0) return;
+  pc::Regs r = z.pc.regs();
+  r.ax = 0x4401;
+  r.bx = handle;
+  r.dx = static_cast<uint16_t>((info & 0xFF) | kNotWrittenBit);
+  dos_call(z, r);
 }
 
 int dosfile_seek(Zembrin& z, uint16_t handle, uint32_t position, uint8_t whence,

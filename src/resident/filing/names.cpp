@@ -204,4 +204,20 @@ int convert_to_fullname(Zembrin& z, std::string_view name, std::string& full) {
   return convert_to_fullname_from(z, name, z.filing.cur_drive, z.filing.cur_dir.view(), full);
 }
 
+bool adfs_names(const Zembrin& z) {
+  return z.filing.adfs_not_dos_names != 0;
+}
+
+void set_adfs_names(Zembrin& z, bool on) {
+  z.filing.adfs_not_dos_names = on ? 1 : 0;
+}
+
+DosNamesWhile::DosNamesWhile(Zembrin& z) : z_(z), names_(z.filing.adfs_not_dos_names) {
+  z.filing.adfs_not_dos_names = 0;
+}
+
+DosNamesWhile::~DosNamesWhile() {
+  z_.filing.adfs_not_dos_names = names_;
+}
+
 }  // namespace resident

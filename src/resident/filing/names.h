@@ -3,12 +3,31 @@
 // the resolution of relative names against the filing system's current drive and directory.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace resident {
 
 struct Zembrin;
+
+// Whether coprocessor names are written the ADFS way (ADFS_NAMES) or as DOS names (DOS_NAMES).
+bool adfs_names(const Zembrin& z);
+void set_adfs_names(Zembrin& z, bool on);
+
+// DOS names for as long as it lives, then the names as they were: for the full DOS names the
+// filing system found itself, whatever names the user writes.
+class DosNamesWhile {
+ public:
+  explicit DosNamesWhile(Zembrin& z);
+  ~DosNamesWhile();
+  DosNamesWhile(const DosNamesWhile&) = delete;
+  DosNamesWhile& operator=(const DosNamesWhile&) = delete;
+
+ private:
+  Zembrin& z_;
+  uint16_t names_;
+};
 
 // Longest name or full name, without its terminator: callers' buffers hold 128 bytes.
 constexpr size_t kMaxName = 127;

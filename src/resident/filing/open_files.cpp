@@ -108,6 +108,12 @@ void fill(Zembrin& z, uint16_t handle, uint16_t name, uint16_t mode, uint16_t do
   f.ptr_offset = nature_has_header(f.nature) ? kHeaderSize : 0;
 }
 
+// A name DOS gives to a device (PRN.AXH) has no header to read or write.
+bool is_device(Zembrin& z, uint16_t dos) {
+  uint16_t info = 0;
+  return dosfile_device_info(z, dos, info) == 0 && (info & 0x80) != 0;
+}
+
 uint16_t file_type(uint16_t nature) {
   return nature == kNatureModule ? 0xFFE : nature == kNatureRelocatable ? 0xFF8 : 0xFFF;
 }
@@ -140,6 +146,7 @@ int adfs_open(Zembrin& z, std::string_view name, uint16_t mode, uint16_t& handle
     return kOpenDos;
   }
   fill(z, h, copy, mode, dos);
+  if (record(z, h).ptr_offset != 0 && is_device(z, dos)) record(z, h).ptr_offset = 0;
   if (record(z, h).ptr_offset != 0) {
     uint32_t at = 0;
     if (dosfile_seek(z, dos, kHeaderSize, 0, at) != 0 || at != kHeaderSize) {
@@ -166,8 +173,10 @@ int adfs_mk_trunc(Zembrin& z, std::string_view name, uint16_t mode, uint32_t loa
     return kMakeDos;
   }
   fill(z, h, copy, mode, dos);
-  if (header && header_create(z, h, load, exec) != 0) {
-    adfs_close(z, h);
+  if (header && is_device(z, dos)) {
+    record(z, h).ptr_offset = 0;
+  } else if (header && header_create(z, h, load, exec) != 0) {
+    adfs_close_unwritten(z, h);
     if (!existed) dosfile_delete(z, full);
     return kMakeHeader;
   }
@@ -186,6 +195,15 @@ int adfs_close(Zembrin& z, uint16_t handle) {
   const int rc = dosfile_close(z, record(z, handle).dos_handle);
   release(z, handle);
   return rc != 0 ? kCloseDos : 0;
+}
+
+int adfs_close_unwritten(Zembrin& z, uint16_t handle) {
+  if (!bad_adfs_handle(z, handle)) dosfile_mark_unwritten(z, record(z, handle).dos_handle);
+  return adfs_close(z, handle);
+}
+
+bool adfs_is_device(Zembrin& z, uint16_t handle) {
+  return !bad_adfs_handle(z, handle) && is_device(z, record(z, handle).dos_handle);
 }
 
 int adfs_read(Zembrin& z, uint16_t handle, uint16_t buffer, uint16_t count, uint16_t& done) {

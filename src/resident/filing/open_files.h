@@ -22,6 +22,10 @@ int adfs_mk_trunc(Zembrin& z, std::string_view name, uint16_t mode, uint32_t loa
                   uint16_t& handle);
 // Handle 0 closes every open file.
 int adfs_close(Zembrin& z, uint16_t handle);
+// Closes a file whose writing failed so that DOS keeps what the name held before.
+int adfs_close_unwritten(Zembrin& z, uint16_t handle);
+// Whether DOS gave the open file's name to a character device (PRN, CON, NUL, AUX...).
+bool adfs_is_device(Zembrin& z, uint16_t handle);
 // Buffers are near offsets in the resident's data segment.
 int adfs_read(Zembrin& z, uint16_t handle, uint16_t buffer, uint16_t count, uint16_t& done);
 int adfs_write(Zembrin& z, uint16_t handle, uint16_t buffer, uint16_t count, uint16_t& done);

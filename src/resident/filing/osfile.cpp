@@ -13,8 +13,18 @@ namespace {
 
 constexpr int kEndBelowStart = -452;
 constexpr int kUnknownOsfile = -453;
+constexpr int kDeviceNotFile = -456;
 
 constexpr uint8_t kNothing = 0, kFile = 1, kDirectory = 2;
+
+// A whole file's call on a name DOS gives to a device (PRN, CON, NUL, AUX...) is refused
+// before a byte moves: a device has no length, addresses or attributes to give or keep.
+// Streams (OSFIND, SPOOL, EXEC) open the device and work as it.
+int refuse_device(Zembrin& z, uint16_t h) {
+  if (!adfs_is_device(z, h)) return 0;
+  adfs_close(z, h);
+  return kDeviceNotFile;
+}
 
 // Runs `step` on a file opened for the call and closes it again, failure or not; the first
 // failure is the result.
@@ -22,17 +32,20 @@ template <typename Step>
 int with_file(Zembrin& z, const char* name, uint16_t mode, Step step) {
   uint16_t h = 0;
   if (const int rc = adfs_open(z, name, mode, h); rc != 0) return rc;
+  if (const int rc = refuse_device(z, h); rc != 0) return rc;
   const int rc = step(h);
   const int closed = adfs_close(z, h);
   return rc != 0 ? rc : closed;
 }
 
+// A new file whose step fails (a full disc, a card that stops) leaves the name as it was.
 template <typename Step>
 int with_new_file(Zembrin& z, const char* name, uint32_t load, uint32_t exec, Step step) {
   uint16_t h = 0;
   if (const int rc = adfs_mk_trunc(z, name, kModeWrite, load, exec, h); rc != 0) return rc;
+  if (const int rc = refuse_device(z, h); rc != 0) return rc;
   const int rc = step(h);
-  const int closed = adfs_close(z, h);
+  const int closed = rc != 0 ? adfs_close_unwritten(z, h) : adfs_close(z, h);
   return rc != 0 ? rc : closed;
 }
 

@@ -9,6 +9,11 @@
 namespace resident {
 
 int cursor_edit_key(Zembrin& z, int key) {
+  // With the DOS screen live (a client serving without the swap) there is nothing to edit.
+  if (z.screens.in_arm_world != 1) {
+    beep(z);
+    return 0;
+  }
   if (!z.vdu.blob_on) {
     if (key == kKeyCopy || z.core.using_stdio) {
       beep(z);

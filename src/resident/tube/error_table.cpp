@@ -20,7 +20,7 @@ constexpr int kUnrecognised = -5;
 struct ErrorGroup {
   int16_t number;
   const char* message;
-  int16_t codes[16];  // ended by 0
+  int16_t codes[20];  // ended by 0
 };
 
 constexpr ErrorGroup kErrors[] = {
@@ -32,7 +32,7 @@ constexpr ErrorGroup kErrors[] = {
     {192, "Too many open files", {-102, -112}},
     {194, "Can't - file open", {-106, -111}},
     {198, "Disc full", {-166}},
-    {204, "Bad name", {-402, -101, -135, -113, -110, -136, -295, -296, -289, -290, -359}},
+    {204, "Bad name", {-402, -101, -135, -113, -110, -136, -295, -296, -289, -290, -359, -456}},
     {204, "Bad dir name", {-186, -185, -180}},
     {205, "Bad drive", {-297, -377, -366, -137}},
     {206, "Dir not found", {-368, -348, -353, -373, -379, -370, -357, -181}},
@@ -66,6 +66,7 @@ constexpr ErrorGroup kErrors[] = {
     {174, "Already open for writing", {-118}},
     {175, "Lib name too long", {-222}},
     {224, "Can't read file across tube", {-416}},
+    {240, "Does not fit in coprocessor memory", {-417}},
     {225, "Can't change attributes", {-349}},
     {226, "Can't get attributes", {-350}},
     {227, "Can't get current dir", {-367}},
@@ -84,7 +85,8 @@ constexpr ErrorGroup kErrors[] = {
     {kVersion, "", {-478}},
     {kCoding,
      "",
-     {-404, -301, -346, -365, -356, -209, -217, -364, -361, -340, -351, -343, -337, -216, -218}},
+     {-404, -301, -346, -365, -356, -209, -217, -364, -361, -340, -351, -343, -337, -216, -218,
+      -325}},
     {292, "Unrecognised error", {-1}},
     {293, "Tube protocol", {-530}},
     {294, "Timeout on a tube register", {-526, -414}},

@@ -17,9 +17,16 @@ constexpr int kReadShort = -132;
 constexpr int kNoBufferToCopro = -529;
 constexpr int kNoBufferFromCopro = -528;
 
+// Whether length bytes from the coprocessor address lie in its memory, as far as it is known.
+bool fits_copro(const Zembrin& z, uint32_t address, uint32_t length) {
+  const uint64_t top = z.core.arm_memory_top != 0 ? z.core.arm_memory_top : uint64_t{1} << 32;
+  return length == 0 || uint64_t{address} + length <= top;
+}
+
 }  // namespace
 
 int wraf_tube(Zembrin& z, uint16_t handle, uint32_t offset, uint32_t length, uint32_t address) {
+  if (!fits_copro(z, address, length)) return kErrDoesNotFit;
   if (const int rc = init_reg3_transfer(z, address); rc != 0) return rc;
   const uint16_t buf = m_malloc(z, kFileTransferBuffer);
   if (buf == 0) {
@@ -44,6 +51,7 @@ int wraf_tube(Zembrin& z, uint16_t handle, uint32_t offset, uint32_t length, uin
 }
 
 int rdaf_tube(Zembrin& z, uint16_t handle, uint32_t offset, uint32_t length, uint32_t address) {
+  if (!fits_copro(z, address, length)) return kErrDoesNotFit;
   if (const int rc = init_reg3_receive(z, address); rc != 0) return rc;
   const uint16_t buf = m_malloc(z, kFileTransferBuffer);
   if (buf == 0) {

@@ -85,5 +85,34 @@ int wrablk(Zembrin& z, uint16_t status_port, uint16_t seg, uint16_t off, uint16_
 bool reg_has_data(Zembrin& z, uint16_t status_port) {
   return (z.pc.inp(status_port) & kDataWaiting) != 0;
 }
+bool reg1_has_data(Zembrin& z) {
+  return reg_has_data(z, z.tube.reg1_status);
+}
+bool reg2_has_data(Zembrin& z) {
+  return reg_has_data(z, z.tube.reg2_status);
+}
+uint8_t reg1_take(Zembrin& z) {
+  return z.pc.inp(z.tube.reg1_data);
+}
+uint8_t reg2_take(Zembrin& z) {
+  return z.pc.inp(z.tube.reg2_data);
+}
+
+void write_control(Zembrin& z, uint8_t value) {
+  z.pc.outp(z.tube.reg1_status, value);
+}
+uint8_t read_control(Zembrin& z) {
+  return z.pc.inp(z.tube.reg1_status);
+}
+
+uint16_t port_base(const Zembrin& z) {
+  return z.tube.reg1_status;
+}
+void set_ports(Zembrin& z, uint16_t base) {
+  Tube& t = z.tube;
+  uint16_t* ports[] = {&t.reg1_status, &t.reg1_data, &t.reg2_status, &t.reg2_data,
+                       &t.reg3_status, &t.reg3_data, &t.reg4_status, &t.reg4_data};
+  for (uint16_t i = 0; i < 8; ++i) *ports[i] = static_cast<uint16_t>(base + i);
+}
 
 }  // namespace resident

@@ -54,5 +54,19 @@ int wrablk(Zembrin& z, uint16_t status_port, uint16_t seg, uint16_t off, uint16_
 
 // Whether a byte waits on the register whose status port is given, without waiting.
 bool reg_has_data(Zembrin& z, uint16_t status_port);
+// The same for registers 1 and 2, and the byte that waits there, read without a test.
+bool reg1_has_data(Zembrin& z);
+bool reg2_has_data(Zembrin& z);
+uint8_t reg1_take(Zembrin& z);
+uint8_t reg2_take(Zembrin& z);
+
+// The card's control register, on register 1's status port: a control value (kCtl...) sets
+// or clears flags, and a read gives register 1's status with flags 0 to 4 in its low bits.
+void write_control(Zembrin& z, uint8_t value);
+uint8_t read_control(Zembrin& z);
+
+// The first of the card's eight ports, and all eight moved to a new base.
+uint16_t port_base(const Zembrin& z);
+void set_ports(Zembrin& z, uint16_t base);
 
 }  // namespace resident

@@ -31,8 +31,10 @@ class ProgramHost {
   // result registers and flags itself; false stops the run.
   using Server = std::function<bool(uint32_t swi, Arm& arm)>;
 
-  ProgramHost(Arm& arm, const std::string& command_line, Server other = nullptr)
-      : arm_(arm), other_(std::move(other)) {
+  // `limit` is the top of the memory OS_GetEnv gives the program (its stack starts there);
+  // 0 gives it all.
+  ProgramHost(Arm& arm, const std::string& command_line, Server other = nullptr, uint32_t limit = 0)
+      : arm_(arm), other_(std::move(other)), limit_(limit) {
     arm_.write_block(kCommandLine, command_line.c_str(), command_line.size() + 1);
   }
 
@@ -76,7 +78,7 @@ class ProgramHost {
         break;
       case 0x10:
         arm_.set_reg(0, kCommandLine);
-        arm_.set_reg(1, static_cast<uint32_t>(arm_.ram_size()));
+        arm_.set_reg(1, limit_ ? limit_ : static_cast<uint32_t>(arm_.ram_size()));
         arm_.set_reg(2, kStartTime);
         break;
       case 0x11:
@@ -98,6 +100,7 @@ class ProgramHost {
 
   Arm& arm_;
   Server other_;
+  uint32_t limit_;
 };
 
 }  // namespace card::cpu::test

@@ -1,5 +1,6 @@
 // gcc-built C programs on the core: the self-test prints what the same source prints built for
-// the host, and the runtime's SWI wrappers pass registers, flags and errors as the OS expects.
+// the host, the runtime's string functions pass their own checks, and the runtime's SWI
+// wrappers pass registers, flags and errors as the OS expects.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -27,6 +28,21 @@ TEST(Program, SelfTestMatchesTheHostBuild) {
                         << arm.reg(15) << ": " << disassemble(word, arm.reg(15));
   EXPECT_EQ(o.return_code, 0u);
   EXPECT_EQ(o.output, expected.str());
+}
+
+TEST(Program, StringFunctionsAgreeWithByteLoopsAndReadNoFurtherThanTheLastWord) {
+  constexpr uint32_t kRam = 1u << 20, kStackTop = kRam - 4096;
+  Arm arm(kRam);
+  std::ostringstream line;
+  line << "STRINGS " << std::hex << kRam;  // strings end in the last word of RAM
+  ProgramHost host(arm, line.str(), nullptr, kStackTop);
+  ASSERT_TRUE(host.load(COPRO_STRINGS_BINARY, COPRO_SELFTEST_LOAD));
+  const ProgramHost::Outcome o = host.run(2'000'000'000);
+  EXPECT_TRUE(o.exited) << "stopped with " << static_cast<int>(o.last.reason) << " at " << std::hex
+                        << arm.reg(15) << "\n"
+                        << o.output;
+  EXPECT_EQ(o.return_code, 0u);
+  EXPECT_NE(o.output.find(" checks, 0 failed\n"), std::string::npos) << o.output;
 }
 
 // Answers for the SWIs that SWIS.AXE calls.

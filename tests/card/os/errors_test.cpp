@@ -1,6 +1,7 @@
 // Errors from the PC reach the SWI that caused them; faults of a program reach its handler,
 // which by default reports them at the supervisor. Nothing a program or the PC does wedges the
 // card.
+#include <cstring>
 #include <random>
 
 #include "card/os/os_fixture.h"
@@ -124,6 +125,61 @@ TEST_F(CardErrors, ProgramFaultsAreReportedAndThePromptComesBack) {
     host.output.clear();
     run(c.code);
     expect_reported(c.text);
+  }
+}
+
+// A transfer of memory the card does not have (4 MiB here) is refused before any request
+// reaches the PC: the X form gets the error, without it the supervisor shows it.
+TEST_F(CardErrors, TransfersOfMemoryTheCardLacksAreRefusedBeforeThePcHearsOfThem) {
+  struct Case {
+    const char* what;
+    std::vector<uint32_t> setup;  // R0 to R5 as the SWI takes them; R1 -> "NAME"
+    uint32_t swi;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"OSFILE save of most of the address space",
+       {mov(0, 0), mov(4, 0), mov(5, 0xF0000000), mov(2, 0), mov(3, 0)},
+       0x08,
+       "Block &00000000 to &F0000000 is not in memory"},
+      {"OSFILE save running past the top",
+       {mov(0, 0), mov(4, 0x3F0000), mov(5, 0x410000), mov(2, 0), mov(3, 0)},
+       0x08,
+       "Block &003F0000 to &00410000 is not in memory"},
+      {"OSFILE load at an address above memory",
+       {mov(0, 0xFF), mov(2, 0x500000), mov(3, 0)},
+       0x08,
+       "Address &00500000 is not in memory"},
+      {"OSGBPB read past the top",
+       {mov(0, 3), mov(1, 5), mov(2, 0x3FC000), mov(3, 0x8000), mov(4, 0)},
+       0x0C,
+       "Block &003FC000 to &00404000 is not in memory"},
+      {"OSGBPB write from above memory",
+       {mov(0, 2), mov(1, 5), mov(2, 0x800000), mov(3, 1), mov(4, 0)},
+       0x0C,
+       "Block &00800000 to &00800001 is not in memory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const bool x : {true, false}) {
+      boot();
+      host.output.clear();
+      poke(kName, "NAME");
+      std::vector<uint32_t> code{mov(1, kName)};
+      code.insert(code.end(), c.setup.begin(), c.setup.end());
+      code.push_back(swi((x ? kX : 0) | c.swi));
+      code.push_back(mrs(6));
+      code.push_back(swi(0x11));
+      run(code);
+      if (!x) {
+        expect_reported(c.text);
+        continue;
+      }
+      ASSERT_EQ(host.next_request(), 0x18) << "no request went to the PC";
+      EXPECT_TRUE(card.cpu().reg(6) & 0x10000000u);  // V after the SWI
+      const std::vector<uint8_t> t = peek(card.cpu().reg(0) + 4, std::strlen(c.text) + 1);
+      EXPECT_EQ(std::string(t.begin(), t.end() - 1), c.text);
+    }
   }
 }
 

@@ -31,6 +31,8 @@ std::string session() {
   request();  // OSBYTE 253
   skip(3);
   host.write(2, {0x00, 0xFF, 0x01});
+  request();  // the top of memory
+  skip(4);
   for (char c : std::string("HELLO world\r")) {
     request();
     host.write(2, {0x00, uint8_t(c)});

@@ -23,6 +23,7 @@ class CardOs : public ::testing::Test {
     ASSERT_TRUE(host.reset(&banner));
     expect_request({0x06, 0x00, 0xFF, 0xFD});  // the reset type, read with OSBYTE 253
     reply({0x00, 0xFF, 0x01});
+    expect_request({0x1C, 0x00, 0x40, 0x00, 0x00});  // the top of its 4 MiB of memory
   }
 
   // Reads the next request: its code, then as many bytes as `bytes` has after the code.

@@ -27,6 +27,7 @@ struct RecordingConsole : Console {
     return !ended || on_wait != nullptr;
   }
   bool input_ended() override { return ended; }
+  bool follows_text() const override { return true; }
   void bell() override { events.push_back("bell"); }
   void text_drawn(uint8_t row, uint8_t col, uint16_t cells) override {
     events.push_back("text " + std::to_string(row) + "," + std::to_string(col) + " x" +

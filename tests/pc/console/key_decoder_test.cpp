@@ -117,6 +117,8 @@ const Case kCases[] = {
      {k(0x8100, A)}},
     {"Alt+=", "\x1b=", {k(0x8300, A)}},
     {"Esc Esc", "\x1b\x1b[A", {k(0x011B), k(0x4800)}},
+    {"Esc then the prefix key", "\x1b\x1dq", {k(0x011B), k(0x1B1D, C), k(0x1071)}},
+    {"Alt+Ctrl+A stays one key", "\x1b\x01", {k(0x1E01, A | C)}},
     {"pound sign", "\xc2\xa3", {k(0x009C)}},
     {"e acute", "\xc3\xa9", {k(0x0082)}},
     {"box drawing", "\xe2\x94\x80", {k(0x00C4)}},

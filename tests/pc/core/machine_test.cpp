@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -287,6 +288,39 @@ TEST_F(MachineTest, EachTickIsDeliveredFromItsFirstNanosecondOn) {
     m.in(0x80);
     EXPECT_EQ(m.ticks_delivered(), tick);
   }
+}
+
+// The host service comes at the safe points on its interval, with ticks due or not, with
+// interrupts off or inside a tick, and never inside itself.
+TEST_F(MachineTest, TheHostServiceComesOnItsIntervalAndNeverInsideItself) {
+  constexpr uint64_t kInterval = 10'000'000;
+  clock->set_step(1000);
+  std::vector<uint64_t> at;
+  int depth = 0, deepest = 0;
+  m.set_host_service(
+      [&] {
+        deepest = std::max(deepest, ++depth);
+        at.push_back(clock->now_ns());
+        if (at.size() == 1) clock->advance(kInterval);  // one that takes long is not re-entered
+        m.in(0x80);
+        --depth;
+      },
+      kInterval);
+  m.attach({0x3000, 0}, [&](Regs&) {
+    for (int i = 0; i < 2'000; ++i) m.in(0x80);  // a long tick handler
+  });
+  m.set_vector(8, {0x3000, 0});
+  const uint64_t start = clock->now_ns();
+  for (int i = 0; i < 200'000; ++i) {
+    if (i == 50'000) m.cli();
+    if (i == 100'000) m.sti();
+    m.in(0x80);
+  }
+  EXPECT_EQ(deepest, 1);
+  ASSERT_GE(at.size(), 2u);
+  EXPECT_LE(at.front() - start, kInterval + 1000);
+  for (size_t i = 1; i < at.size(); ++i) EXPECT_LE(at[i] - at[i - 1], 2 * kInterval + 1000) << i;
+  EXPECT_GT(m.ticks_delivered(), 0u);
 }
 
 }  // namespace

@@ -73,7 +73,7 @@ TEST_F(BadInputTest, HandlesThatAreNoHandles) {
 }
 
 TEST_F(BadInputTest, SubfunctionsOutsideTheServedOnes) {
-  for (uint16_t ax : {0x4302, 0x43FF, 0x4400, 0x4408, 0x5702, 0x57FF})
+  for (uint16_t ax : {0x4302, 0x43FF, 0x4402, 0x4408, 0x5702, 0x57FF})
     EXPECT_EQ(error(handle_call(ax, 1)), 1) << std::hex << ax;
 }
 

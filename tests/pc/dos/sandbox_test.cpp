@@ -2,9 +2,21 @@
 // kernel resolves beneath the root (openat2) or the drive walks the path itself.
 #include <unistd.h>
 
+#include <ostream>
+
 #include "pc/dos/dos_fixture.h"
 
-namespace pc::testing {
+namespace pc {
+
+static const char* resolve_name(HostTree::Resolve how) {
+  return how == HostTree::Resolve::Auto ? "Beneath" : "Walk";
+}
+// The way of resolving by its name in test listings and failures.
+static void PrintTo(HostTree::Resolve how, std::ostream* os) {
+  *os << resolve_name(how);
+}
+
+namespace testing {
 namespace {
 
 struct SandboxTest : DosTest, ::testing::WithParamInterface<HostTree::Resolve> {
@@ -86,9 +98,8 @@ TEST_P(SandboxTest, LinksThatStayInsideWorkWhereTheKernelChecks) {
 
 INSTANTIATE_TEST_SUITE_P(Resolve, SandboxTest,
                          ::testing::Values(HostTree::Resolve::Auto, HostTree::Resolve::Walk),
-                         [](const auto& info) {
-                           return info.param == HostTree::Resolve::Auto ? "Beneath" : "Walk";
-                         });
+                         [](const auto& info) { return resolve_name(info.param); });
 
 }  // namespace
-}  // namespace pc::testing
+}  // namespace testing
+}  // namespace pc

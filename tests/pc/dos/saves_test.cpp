@@ -180,6 +180,22 @@ TEST_F(SavesTest, HandlesOnAFileBeingMadeShareItAsDosFilesDo) {
   EXPECT_EQ(temporaries(), 0u);
 }
 
+TEST_F(SavesTest, AFileMarkedNotWrittenIsNotRecordedAtItsClose) {
+  write_file(root / "KEEP.BIN", "old");
+  const uint16_t h = create("KEEP.BIN");
+  write(h, "part of a save that went wrong");
+  Regs info = handle_call(0x4400, h);
+  ASSERT_FALSE(info.cf());
+  EXPECT_EQ(info.dx, 2);                                    // drive C:, written
+  EXPECT_EQ(error(handle_call(0x4401, h, 0, 0x0142)), 13);  // DH must be 0
+  EXPECT_FALSE(handle_call(0x4401, h, 0, info.dx | 0x40).cf());
+  EXPECT_EQ(handle_call(0x4400, h).dx, 0x42);
+  EXPECT_EQ(close(h), 0);
+  EXPECT_EQ(read_file(root / "KEEP.BIN"), "old");
+  EXPECT_EQ(host_names(), std::set<std::string>{"KEEP.BIN"});
+  EXPECT_EQ(handle_call(0x4400, 1).dx & 0x80, 0x80);  // standard output is a device
+}
+
 TEST_F(SavesTest, LinkedFilesAreRewrittenWhereTheyAre) {
   write_file(root / "target.txt", "old");
   fs::create_symlink("target.txt", root / "LINK.TXT");

@@ -16,7 +16,9 @@ using ArmRunTest = CardPcFixture;
 // A program that prints and exits at once leaves its text on register 1 just before its exit
 // request; which lockstep slice the exit falls in decides whether the PC reads the request
 // while the text still waits. Swept in steps finer than a slice across several slices, every
-// run must have shown its text before ARM returns.
+// run must have drawn its text on the coprocessor's screen before ARM returns (the plain
+// console echoes what is drawn), leaving nothing on register 1 for a later call or a reset to
+// show out of place or lose.
 TEST_F(ArmRunTest, TheLastLineOfAProgramIsShownWhereverItsExitFalls) {
   load_zembrin();
   constexpr uint32_t kStep = 97;  // loop counts; two instructions each, well under a slice
@@ -28,6 +30,7 @@ TEST_F(ArmRunTest, TheLastLineOfAProgramIsShownWhereverItsExitFalls) {
     EXPECT_NE(r.out.find("burned " + std::to_string(count) + "\n"), std::string::npos)
         << "after " << count << " turns of the loop:\n"
         << r.out;
+    EXPECT_EQ(card().registers().r1_waiting(), 0u) << count;
   }
 }
 

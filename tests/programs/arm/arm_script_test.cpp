@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -101,6 +102,30 @@ TEST_F(ArmScriptTest, ALineThatSucceedsReturnsItsProgramsReturnCode) {
     EXPECT_NE(r.out.find("*NEXT\nnext ran\n"), std::string::npos) << r.out;
     EXPECT_EQ(vantrel(std::string("-c 'ARM -x ") + c.line + "'").status, c.status);
   }
+}
+
+// A file larger than the card's memory (4 MiB here), or than the whole address space, is
+// refused before any of it moves, with an error that says so.
+TEST_F(ArmScriptTest, AFileThatCannotFitIsRefusedBeforeAnyOfItMoves) {
+  for (const auto& [name, size] : {std::pair{"BIG.AXE", 5ull << 20}, {"HUGE.AXE", 5ull << 30}}) {
+    put(name, {});
+    fs::resize_file(root_ / "C" / name, size);  // sparse: nothing written
+  }
+  const fs::path trace = root_ / "trace.txt";
+  for (const char* line : {"BIG", "HUGE", "LOAD BIG.AXE 8000"}) {
+    SCOPED_TRACE(line);
+    const Result r = vantrel("--trace " + trace.string() + " -c 'ARM -x " + line + "'");
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find("Does not fit in coprocessor memory"), std::string::npos) << r.out;
+    std::ifstream t(trace);
+    const std::string wire{std::istreambuf_iterator<char>(t), {}};
+    EXPECT_NE(wire.find("CLINO"), std::string::npos);
+    EXPECT_EQ(wire.find("transfer type 1"), std::string::npos) << wire;
+  }
+  EXPECT_NE(vantrel("-c 'ARM -x BIG'")
+                .out.find("OSCLI: 'BIG' does not fit in the coprocessor's "
+                          "memory."),
+            std::string::npos);
 }
 
 // At the DOS prompt the end of the input ends the session with status 0; inside a program

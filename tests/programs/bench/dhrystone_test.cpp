@@ -46,6 +46,19 @@ TEST(DhrystoneTest, RateIsPassesOverBenchmarkTimeTruncated) {
   for (const Case& c : cases) EXPECT_EQ(run_with(c.times), c.expected);
 }
 
+TEST(DhrystoneTest, AnotherPassCountIsRunAndReported) {
+  Script s{{0, 0, 100, 104}};
+  const dhry_env env{[](void* c) {
+                       auto* s = static_cast<Script*>(c);
+                       return s->times.at(s->next++);
+                     },
+                     [](void* c, const char* line) { static_cast<Script*>(c)->out += line; }, &s};
+  dhry_run_passes(&env, 3000);
+  EXPECT_EQ(s.out,
+            "Dhrystone(1.1) time for 3000 passes = 4\n"
+            "This machine benchmarks at 750 dhrystones/second\n");
+}
+
 TEST(DhrystoneTest, ZeroOrNegativeTimeNeverDivides) {
   const char* expected =
       "Dhrystone(1.1) time for 50000 passes = 0\n"

@@ -2,6 +2,7 @@
 // loaded, the emulated card running the partners from C:\ARM\LIBRARY\.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 
 #include "programs/support/card_pc_fixture.h"
@@ -64,6 +65,38 @@ TEST_F(EndToEndTest, NirepShowsTheCoprocessorAndEndsOnCtrlC) {
   EXPECT_EQ(r.status, 1);
 }
 
+// The keys a client's serving takes from the keyboard (the Return of a line typed ahead)
+// while the DOS screen is live leave that screen's cursor where the client's output left it:
+// each line goes below the last and nothing overwrites what ZEMBRIN showed.
+struct TypeAheadTest : EndToEndTest {
+  void expect_lines_follow(const pc::ProgramSpec& spec, const std::string& tail,
+                           const std::string& ahead, const std::string& later,
+                           const std::string& lines) {
+    load_zembrin();
+    const std::vector<std::string> banner = screen_rows();
+    const size_t banner_rows = banner.size() - std::count(banner.begin(), banner.end(), "");
+    type_ahead(ahead);
+    type(later);
+    run(spec, tail);
+    const std::vector<std::string> rows = screen_rows();
+    for (size_t i = 0; i < banner_rows; ++i) EXPECT_EQ(rows[i], banner[i]) << i;
+    std::string shown;
+    for (const std::string& row : rows) shown += row + "\n";
+    EXPECT_NE(shown.find(lines), std::string::npos) << shown;
+  }
+};
+
+TEST_F(TypeAheadTest, NirepWithALineTypedAhead) {
+  expect_lines_follow(demos::nirep_program(), "", "HELLO\r", "\x03",
+                      "*HELLO\nHello from the ARM coprocessor.\nCommand line: HELLO\n*");
+}
+
+TEST_F(TypeAheadTest, KovapWithDirTypedAhead) {
+  expect_lines_follow(demos::kovap_program(), "abc", "DIR\r", "",
+                      "kovap: Receive buffer contents = '4 bytes, reversed: cba'\n"
+                      "kovap: Exiting.\n");
+}
+
 // DHRY.AXE on the coprocessor prints the PC benchmark's two lines; on a clock that moves with
 // every port access the passes take whole seconds of the coprocessor's clock.
 TEST_F(EndToEndTest, DhryOnTheCoprocessorPrintsTheSameTwoLines) {
@@ -86,6 +119,29 @@ TEST_F(EndToEndTest, DhryOnTheCoprocessorPrintsTheSameTwoLines) {
   EXPECT_GT(seconds, 0);
   EXPECT_LT(seconds, 1000);
   EXPECT_EQ(std::stol(m[2]), 50000 / seconds);
+}
+
+// DHRY takes a pass count, so that a fast card runs long enough for its seconds clock; a count
+// that is not a whole number from 1 up is refused before anything runs.
+TEST_F(EndToEndTest, DhryOnTheCoprocessorTakesAPassCount) {
+  load_zembrin();
+  set_clock_step(1'000'000);
+  const Outcome counted = run(arm::arm_program(), "-X DHRY 60000");
+  std::smatch m;
+  ASSERT_TRUE(
+      std::regex_search(counted.out, m,
+                        std::regex("Dhrystone\\(1\\.1\\) time for 60000 passes = (\\d+)\n"
+                                   "This machine benchmarks at (\\d+) dhrystones/second\n")))
+      << counted.out;
+  ASSERT_GT(std::stol(m[1]), 0);
+  EXPECT_EQ(std::stol(m[2]), 60000 / std::stol(m[1]));
+
+  for (const char* bad :
+       {"DHRY 0", "DHRY x", "DHRY 12x", "DHRY 99999999999", "DHRY 2147483648", "DHRY 5 6"}) {
+    const Outcome refused = run(arm::arm_program(), std::string("-X ") + bad);
+    EXPECT_NE(refused.out.find("Syntax: DHRY [passes]"), std::string::npos) << bad;
+    EXPECT_EQ(refused.out.find("Dhrystone(1.1)"), std::string::npos) << bad;
+  }
 }
 
 }  // namespace

@@ -19,7 +19,8 @@ class WorkCounts : public CardPcFixture, public ::testing::WithParamInterface<bo
 TEST_P(WorkCounts, ALoadAndTextAndABlockEachWayCostTheSameAccessesAsEver) {
   card().os().set_shortcuts(GetParam());
   load_zembrin();
-  // HELLO echoes its command line: a run of text longer than register 1 holds.
+  // HELLO echoes its command line: a run of text longer than register 1 holds. Each reset
+  // costs the card's report of its memory top (five bytes on register 2).
   const std::string words = "the quick brown fox jumps over the lazy dog, again and again";
   ASSERT_NE(run(arm::arm_program(), "-X HELLO " + words).out.find(words), std::string::npos);
   ASSERT_EQ(run(demos::kovap_program(), "abc def").status, 0);
@@ -44,31 +45,31 @@ TEST_P(WorkCounts, ALoadAndTextAndABlockEachWayCostTheSameAccessesAsEver) {
   const std::map<std::string, uint64_t> expected = {
       {"card reads r1", 0},
       {"card reads r2", 210},
-      {"card reads r3", 7558},
+      {"card reads r3", 8006},  // HELLO.AXE as this build makes it, among them
       {"card reads r4", 50},
       {"card writes r1", 261},
-      {"card writes r2", 228},
+      {"card writes r2", 238},
       {"card writes r3", 28},
       {"card writes r4", 0},
-      {"in 0", 210870},
+      {"in 0", 210411},
       {"in 1", 259},
-      {"in 2", 448},
-      {"in 3", 227},
-      {"in 4", 7585},
+      {"in 2", 458},
+      {"in 3", 237},
+      {"in 4", 8033},
       {"in 5", 29},
       {"in 6", 50},
       {"in 7", 0},
       {"int 10h", 920},
       {"int 14h", 1},
-      {"int 16h", 146},
-      {"int 21h", 276},
+      {"int 16h", 147},
+      {"int 21h", 277},
       {"int 64h", 6},
       {"out 0", 85},
       {"out 1", 0},
       {"out 2", 0},
       {"out 3", 211},
       {"out 4", 0},
-      {"out 5", 7558},
+      {"out 5", 8006},
       {"out 6", 0},
       {"out 7", 50},
   };

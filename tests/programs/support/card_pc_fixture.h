@@ -14,6 +14,7 @@
 
 #include "arm/arm.h"
 #include "demos/demos.h"
+#include "frontend/shipped_library.h"
 #include "pc/console/keys.h"
 #include "pc/console/plain_console.h"
 #include "programs/support/pc_fixture.h"
@@ -85,7 +86,7 @@ class CardPcFixture : public ::testing::Test {
     auto clock = std::make_unique<pc::VirtualClock>(pc::VirtualClock{}.start_local(), 1000);
     clock_ = clock.get();
     config.clock = std::move(clock);
-    config.drives.push_back({2, (dir_ / "C").string(), COPRO_LIBRARY_DIR});
+    config.drives.push_back({2, (dir_ / "C").string(), frontend::shipped_library()});
     config.card = vantrel::CardConfig{};
     system_ = std::make_unique<vantrel::System>(std::move(config));
     EXPECT_EQ(system_->error(), "");
@@ -115,6 +116,13 @@ class CardPcFixture : public ::testing::Test {
 
   // Keys for the programs to come, typed in order as they look for them.
   void type(const std::string& keys) { console_->type(keys); }
+  // Keys typed ahead in a burst: in the BIOS's buffer before the next program starts.
+  void type_ahead(const std::string& keys) {
+    for (const char c : keys) {
+      const pc::Key k = *pc::char_key(static_cast<uint8_t>(c));
+      ASSERT_TRUE(system_->pc().bios().keyboard().push(k.scan, k.ch, k.mods));
+    }
+  }
 
   // Runs the program; what it printed or drew on the screen from its start on. A PC switched
   // off because the program waited for a key that can never come ends the run with status -1.
@@ -136,6 +144,20 @@ class CardPcFixture : public ::testing::Test {
   pc::Machine& machine() { return system_->machine(); }
   card::Card& card() { return *system_->card(); }
   const CountedPorts& ports() const { return *ports_; }
+
+  // The rows of the live text screen (page 0), without their trailing blanks.
+  std::vector<std::string> screen_rows() {
+    const uint16_t seg = system_->pc().bios().video().segment();
+    std::vector<std::string> rows;
+    for (uint16_t row = 0; row < 25; ++row) {
+      std::string s;
+      for (uint16_t col = 0; col < 80; ++col)
+        s.push_back(
+            static_cast<char>(system_->pc().machine().mem().read8(seg, (row * 80 + col) * 2)));
+      rows.push_back(s.substr(0, s.find_last_not_of(' ') + 1));
+    }
+    return rows;
+  }
 
   // The resident loaded, as the user would with ZEMBRIN.
   void load_zembrin() { ASSERT_EQ(run(resident::zembrin_program()).status, 0); }

@@ -130,13 +130,39 @@ TEST_F(CliMatchingTest, HelpShowsTheVersionAndTheEntriesEachWordMatches) {
 
 TEST_F(CliMatchingTest, CmdsListsTheWholeTableInOrder) {
   EXPECT_EQ(cli("CMDS"), 0);
-  std::string all;
-  for (size_t i = 0; i < cmd_count; ++i) all += std::string(cmd_tab[i].syntax) + "\n";
-  EXPECT_EQ(console->out, all);
-  EXPECT_EQ(cmd_count, 32u);
-  EXPECT_STREQ(cmd_tab[21].syntax,
-               "SAVE filename startaddr { endaddr | +length } [executeaddr [loadaddr]]");
-  EXPECT_STREQ(cmd_tab[31].syntax, "MONITOR [ALL | R2 | ARMINT] [ON | OFF]");
+  EXPECT_EQ(console->out,
+            "CHDIR [dirpath]\n"
+            "CD [dirpath]\n"
+            "CLOSE\n"
+            "CLS\n"
+            "CMDS\n"
+            "DEL filename\n"
+            "DIR [dirpath]\n"
+            "EXEC filename\n"
+            "EXIT\n"
+            "FSSTATE\n"
+            "FX callno [p1 [p2]]\n"
+            "HELP [command]\n"
+            "INFO [filename]\n"
+            "LIB [libpath]\n"
+            "LOAD filename [startaddr]\n"
+            "MD dirname\n"
+            "MKDIR dirname\n"
+            "REN srcfilename dstfilename\n"
+            "RENAME srcfilename dstfilename\n"
+            "RD dirpath\n"
+            "RMDIR dirpath\n"
+            "SAVE filename startaddr { endaddr | +length } [executeaddr [loadaddr]]\n"
+            "SPOOL [filename]\n"
+            "STDIOON\n"
+            "STDIOOFF\n"
+            "VDU commandno [p1] .. [pN]\n"
+            "| [comment]\n"
+            "ADFS_NAMES\n"
+            "DOS_NAMES\n"
+            "FS_ERRORS { ON | OFF }\n"
+            "MODE <screen mode>\n"
+            "MONITOR [ALL | R2 | ARMINT] [ON | OFF]\n");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@ class VduFixture : public DisplayFixture {
  protected:
   void SetUp() override {
     DisplayFixture::SetUp();
+    z.screens.in_arm_world = 1;  // the coprocessor's screen is the live one
     scr_init(z);
   }
 

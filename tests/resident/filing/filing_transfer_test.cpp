@@ -54,6 +54,33 @@ TEST_F(FilingTransferTest, SaveAndLoadAHeaderFile) {
   EXPECT_EQ(peer.written(2)[0], 1);
 }
 
+// Once the card has said how much memory it has, a transfer that would run past its end is
+// refused before its header; past the end of the address space it always is.
+TEST_F(FilingTransferTest, ATransferThatCannotFitIsRefusedBeforeAnythingMoves) {
+  host_write("FIVE", "12345");
+  struct Case {
+    uint32_t top;  // 0: not reported
+    uint8_t a;
+    uint32_t load, start, end;
+    int result;
+  };
+  const Case cases[] = {
+      {0x400000, 0, 0, 0x3FFFF0, 0x400000, 0}, {0x400000, 0, 0, 0x3FFFF0, 0x400001, -417},
+      {0x400000, 0xFF, 0x3FFFFB, 0, 0, 0},     {0x400000, 0xFF, 0x3FFFFC, 0, 0, -417},
+      {0, 0xFF, 0xFFFFFFFB, 0, 0, 0},          {0, 0xFF, 0xFFFFFFFC, 0, 0, -417},
+  };
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message()
+                 << int(c.a) << " " << c.load << " " << c.start << " " << c.end);
+    z.core.arm_memory_top = c.top;
+    peer.clear_log();
+    if (c.a == 0 && c.result == 0) peer.send(3, std::string(c.end - c.start, 'x'));
+    EXPECT_EQ(osfile(c.a, c.a == 0 ? "SAVED" : "FIVE", c.load, 0, c.start, c.end), c.result);
+    EXPECT_EQ(peer.written(4).empty(), c.result != 0);
+  }
+}
+
 TEST_F(FilingTransferTest, LoadingAMissingFileAnswersTypeZeroAndFails) {
   EXPECT_EQ(osfile(0xFF, "NOFILE", 0, 0, 0, 0), -116);
   Bytes reply{0};

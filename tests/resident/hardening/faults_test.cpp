@@ -167,12 +167,15 @@ TEST_F(Faults, ACardThatStopsHalfWayEndsTheRequestAndTheNextOneIsServed) {
   EXPECT_EQ(ax, kArmRequestFailed);
   EXPECT_EQ(peer.written(4), V{0x80});
   still_serves();
-  // In the middle of a save's data: the part received is not reported as saved.
-  save("HALF.DAT", 1000, 10);
+  // In the middle of a save's data: the part received is not saved, and neither a file it
+  // was to replace nor a name that was free is touched.
+  std::ofstream(c_drive.path() / "HALF.DAT") << "old half";
+  save("HALF.DAT", 40000, 20000);
   EXPECT_NE(raised(), -1);
-  EXPECT_NE(std::filesystem::exists(c_drive.path() / "HALF.DAT") &&
-                std::filesystem::file_size(c_drive.path() / "HALF.DAT") == 1000,
-            true);
+  EXPECT_EQ(host_text("HALF.DAT"), "old half");
+  save("NONE.DAT", 1000, 10);
+  EXPECT_NE(raised(), -1);
+  EXPECT_FALSE(std::filesystem::exists(c_drive.path() / "NONE.DAT"));
   still_serves();
 }
 

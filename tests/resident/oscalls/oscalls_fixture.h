@@ -22,6 +22,7 @@ class OsCallsFixture : public FilingFixture {
     init_queues(z);
     set_def_keys(z);
     set_tab_key(z, 9);
+    z.screens.in_arm_world = 1;  // as a connecting call leaves it
   }
 
   static std::vector<uint8_t> bytes(std::string_view s) { return {s.begin(), s.end()}; }

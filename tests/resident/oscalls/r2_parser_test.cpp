@@ -106,6 +106,21 @@ TEST_F(ParserTest, ExitRequestSetsTheFlagAndAnswersNothing) {
   EXPECT_TRUE(reply().empty());
 }
 
+// This system's own requests after EXITNO: an exit with its status, the top of memory.
+TEST_F(ParserTest, ExitWithAStatusAndTheTopOfMemoryAreTakenAndAnswerNothing) {
+  peer.send(2, {7});
+  EXPECT_EQ(r2_parser(z, EXITRCNO), 0);
+  EXPECT_EQ(z.core.exitonexit, 1);
+  EXPECT_EQ(z.core.exit_status, 7);
+  EXPECT_EQ(r2_parser(z, EXITNO), 0);
+  EXPECT_EQ(z.core.exit_status, 0);
+  peer.send(2, {0x00, 0x40, 0x00, 0x00});
+  EXPECT_EQ(r2_parser(z, MEMTOPNO), 0);
+  EXPECT_EQ(z.core.arm_memory_top, 0x400000u);
+  EXPECT_TRUE(reply().empty());
+  EXPECT_EQ(r2_parser(z, EXITRCNO), kTubeTimeout);  // the status byte never came
+}
+
 TEST_F(ParserTest, ACoprocessorThatStopsMidRequestTimesOut) {
   const struct {
     int code;
