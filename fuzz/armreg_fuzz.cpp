@@ -12,7 +12,7 @@
 namespace fuzz {
 
 void fuzz_armreg(const uint8_t* data, size_t size) {
-  static ResidentHost host(ScratchDrive::Seed::Links);
+  static ResidentHost host(ScratchDrive::Seed::Empty);
   host.input([&] {
     host.drive().put("ARMREG.DAT", std::string_view(reinterpret_cast<const char*>(data), size));
     resident::Zembrin& z = host.z();

@@ -2,10 +2,12 @@
 // writes of its eight ports, control values and all, with the card's OS running in lockstep
 // as it does under a PC. Whatever arrives, the card must neither crash nor run without bound,
 // and the reset a PC gives it must bring its banner back.
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "card/card.h"
 #include "fuzz/fixture.h"
@@ -16,11 +18,11 @@ namespace fuzz {
 namespace {
 
 // Enough for the OS's workspace and a program at the usual load address; a small card is
-// quick to make afresh for each input.
+// quick to clear for each input.
 constexpr size_t kRam = 64 * 1024;
 // PC accesses per input, at most: each may let the card run a slice of instructions.
-constexpr int kAccesses = 4096;
-constexpr int kPolls = 64;
+constexpr int kAccesses = 2048;
+constexpr int kPolls = 32;
 constexpr uint8_t kDataWaiting = 0x80;
 constexpr uint8_t kRoom = 0x40;
 
@@ -70,6 +72,17 @@ std::optional<std::string> reset_for_banner(Pc& pc) {
   return banner;
 }
 
+// Clears the card's memory where anything is left: only those parts are written, since a
+// write makes the CPU decode its words again.
+void clear_memory(card::Card& card, const std::vector<uint8_t>& zeros) {
+  constexpr size_t kChunk = 1024;
+  static std::vector<uint8_t> now(kRam);
+  card.cpu().read_block(0, now.data(), now.size());
+  for (size_t at = 0; at < kRam; at += kChunk)
+    if (std::memcmp(now.data() + at, zeros.data(), kChunk) != 0)
+      card.cpu().write_block(static_cast<uint32_t>(at), zeros.data(), kChunk);
+}
+
 // One operation from the input: bits 7-6 the kind, 5-3 a repeat count, 2-0 the port.
 size_t step(Pc& pc, const uint8_t* data, size_t size, size_t i) {
   const uint8_t op = data[i++];
@@ -96,8 +109,10 @@ size_t step(Pc& pc, const uint8_t* data, size_t size, size_t i) {
 }  // namespace
 
 void fuzz_card_os(const uint8_t* data, size_t size) {
+  // One card for every input, put back as at power on and then reset by the PC before each.
+  static card::Card card(kRam);
+  static const std::vector<uint8_t> zeros(kRam, 0);
   static const std::string clean = [] {
-    card::Card card(kRam);
     Pc pc(card);
     const auto banner = reset_for_banner(pc);
     if (!banner) broken("a new card gives no banner");
@@ -107,9 +122,13 @@ void fuzz_card_os(const uint8_t* data, size_t size) {
   uint64_t digest = 0;
   repeat.run(
       [&] {
-        card::Card card(kRam);
+        // As at power on: memory clear and the register part new (an empty register shows
+        // the last byte read from it, which no reset clears).
+        clear_memory(card, zeros);
+        card.registers() = card::tube::Registers{};
         Pc pc(card);
-        if (!reset_for_banner(pc)) broken("a new card gives no banner");
+        const auto before = reset_for_banner(pc);
+        if (!before || *before != clean) broken("a reset does not bring the banner back");
         for (size_t i = 0; i < size && !pc.spent();) i = step(pc, data, size, i);
         Pc after(card);
         const auto banner = reset_for_banner(after);

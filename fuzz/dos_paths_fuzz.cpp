@@ -106,8 +106,14 @@ std::vector<std::string> levels(std::string_view name) {
   return out;
 }
 
+// Whether a name reaches through a link out of the drive. A device name as the last level
+// names the device, whatever directory comes before it, and reaches no folder.
 bool leads_out(std::string_view name) {
-  for (const std::string& level : levels(name))
+  const std::vector<std::string> all = levels(name);
+  const std::string device = all.back().substr(0, all.back().find('.'));
+  for (const char* d : {"CON", "AUX", "COM1", "PRN", "LPT1", "NUL"})
+    if (device == d) return false;
+  for (const std::string& level : all)
     for (const char* link : ScratchDrive::kOutsideLinks)
       if (level == link) return true;
   return false;

@@ -57,7 +57,7 @@ void rewrite_it(resident::Zembrin& z) {
 }  // namespace
 
 void fuzz_file_header(const uint8_t* data, size_t size) {
-  static ResidentHost host(ScratchDrive::Seed::Links);
+  static ResidentHost host(ScratchDrive::Seed::Empty);
   host.input([&] {
     host.drive().put(kName, std::string_view(reinterpret_cast<const char*>(data), size));
     resident::Zembrin& z = host.z();

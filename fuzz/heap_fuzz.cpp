@@ -20,15 +20,16 @@ struct Block {
 };
 
 bool tag_intact(resident::Zembrin& z, const Block& b) {
-  for (uint16_t i = 0; i < b.size; ++i)
-    if (z.pc.peek(static_cast<uint16_t>(b.at + i)) != b.tag) return false;
-  return true;
+  std::vector<uint8_t> now(b.size);
+  z.pc.copy_out(b.at, now.data(), now.size());
+  const std::vector<uint8_t> tagged(b.size, b.tag);
+  return now == tagged;
 }
 
 }  // namespace
 
 void fuzz_heap(const uint8_t* data, size_t size) {
-  static ResidentHost host(ScratchDrive::Seed::Links);
+  static ResidentHost host(ScratchDrive::Seed::Empty);
   host.input([&] {
     resident::Zembrin& z = host.z();
     using resident::layout::kHeap;

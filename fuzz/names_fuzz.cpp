@@ -37,7 +37,7 @@ void check_full_name(const std::string& full) {
 
 void fuzz_names(const uint8_t* data, size_t size) {
   if (size == 0) return;
-  static ResidentHost host(ScratchDrive::Seed::Links);
+  static ResidentHost host(ScratchDrive::Seed::Empty);
   host.input([&] {
     resident::Zembrin& z = host.z();
     z.filing.adfs_not_dos_names = data[0] & 1;

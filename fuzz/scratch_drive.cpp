@@ -14,6 +14,7 @@
 
 #include "fuzz/targets.h"
 #include "pc/dos/host_drive.h"
+#include "pc/dos/names.h"
 
 namespace fuzz {
 
@@ -30,77 +31,81 @@ void write_file(const fs::path& p, std::string_view text) {
   std::ofstream(p, std::ios::binary) << text;
 }
 
-// A file opened through the drive; anything that changes it marks the drive changed.
+// A file opened through the drive; anything that changes it is noted.
 class TrackedFile final : public pc::DiscFile {
  public:
-  TrackedFile(std::unique_ptr<pc::DiscFile> f, bool& changed)
-      : f_(std::move(f)), changed_(changed) {}
+  TrackedFile(std::unique_ptr<pc::DiscFile> f, std::function<void()> changed)
+      : f_(std::move(f)), changed_(std::move(changed)) {}
   pc::Result<uint32_t> read(uint32_t pos, std::span<uint8_t> out) override {
     return f_->read(pos, out);
   }
   pc::Result<uint32_t> write(uint32_t pos, std::span<const uint8_t> in) override {
-    changed_ = true;
+    changed_();
     return f_->write(pos, in);
   }
   uint16_t truncate(uint32_t size) override {
-    changed_ = true;
+    changed_();
     return f_->truncate(size);
   }
   pc::Result<uint32_t> size() override { return f_->size(); }
   pc::Result<pc::Stamp> stamp() override { return f_->stamp(); }
   uint16_t set_stamp(pc::Stamp s) override {
-    changed_ = true;
+    changed_();
     return f_->set_stamp(s);
   }
   uint16_t set_read_only() override {
-    changed_ = true;
+    changed_();
     return f_->set_read_only();
   }
   uint16_t close(bool keep) override { return f_->close(keep); }
 
  private:
   std::unique_ptr<pc::DiscFile> f_;
-  bool& changed_;
+  std::function<void()> changed_;
 };
 
 class TrackedDrive final : public pc::Drive {
  public:
-  TrackedDrive(const std::string& root, pc::HostTree::Resolve how, bool& changed)
-      : d_(root, how), changed_(changed) {}
+  using Changed = std::function<void(const pc::DosPath&)>;
+  TrackedDrive(const std::string& root, pc::HostTree::Resolve how, Changed changed)
+      : d_(root, how), changed_(std::move(changed)) {}
   pc::Result<pc::DirEntry> stat(const pc::DosPath& p) override { return d_.stat(p); }
   pc::Result<std::vector<pc::DirEntry>> list(const pc::DosPath& p) override { return d_.list(p); }
   pc::Result<std::unique_ptr<pc::DiscFile>> open(const pc::DosPath& p, bool read,
                                                  bool write) override {
-    if (write) changed_ = true;
-    return track(d_.open(p, read, write));
+    if (write) changed_(p);
+    return track(p, d_.open(p, read, write));
   }
   pc::Result<std::unique_ptr<pc::DiscFile>> create(const pc::DosPath& p) override {
-    changed_ = true;
-    return track(d_.create(p));
+    changed_(p);
+    return track(p, d_.create(p));
   }
-  uint16_t remove(const pc::DosPath& p) override { return change(d_.remove(p)); }
-  uint16_t make_dir(const pc::DosPath& p) override { return change(d_.make_dir(p)); }
-  uint16_t remove_dir(const pc::DosPath& p) override { return change(d_.remove_dir(p)); }
+  uint16_t remove(const pc::DosPath& p) override { return change(p, d_.remove(p)); }
+  uint16_t make_dir(const pc::DosPath& p) override { return change(p, d_.make_dir(p)); }
+  uint16_t remove_dir(const pc::DosPath& p) override { return change(p, d_.remove_dir(p)); }
   uint16_t rename(const pc::DosPath& from, const pc::DosPath& to) override {
-    return change(d_.rename(from, to));
+    changed_(to);
+    return change(from, d_.rename(from, to));
   }
   uint16_t set_attributes(const pc::DosPath& p, uint8_t a) override {
-    return change(d_.set_attributes(p, a));
+    return change(p, d_.set_attributes(p, a));
   }
   void flush() override { d_.flush(); }
 
  private:
-  uint16_t change(uint16_t rc) {
-    changed_ = true;
+  uint16_t change(const pc::DosPath& p, uint16_t rc) {
+    changed_(p);
     return rc;
   }
-  pc::Result<std::unique_ptr<pc::DiscFile>> track(pc::Result<std::unique_ptr<pc::DiscFile>> r) {
-    if (r.ok() && r.value) r.value = std::make_unique<TrackedFile>(std::move(r.value), changed_);
+  pc::Result<std::unique_ptr<pc::DiscFile>> track(const pc::DosPath& p,
+                                                  pc::Result<std::unique_ptr<pc::DiscFile>> r) {
+    if (r.ok() && r.value)
+      r.value = std::make_unique<TrackedFile>(std::move(r.value), [this, p] { changed_(p); });
     return r;
   }
 
   pc::HostDrive d_;
-  bool& changed_;
+  Changed changed_;
 };
 
 }  // namespace
@@ -134,7 +139,8 @@ ScratchDrive::~ScratchDrive() {
 }
 
 std::unique_ptr<pc::Drive> ScratchDrive::drive(pc::HostTree::Resolve how) {
-  return std::make_unique<TrackedDrive>(root_.string(), how, changed_);
+  return std::make_unique<TrackedDrive>(root_.string(), how,
+                                        [this](const pc::DosPath& p) { note_change(p); });
 }
 
 void ScratchDrive::seed() {
@@ -142,9 +148,7 @@ void ScratchDrive::seed() {
   std::error_code ec;
   fs::create_directory(root_, ec);
   for (const auto& e : fs::directory_iterator(root_)) fs::remove_all(e.path(), ec);
-  fs::create_directory_symlink("../outside", root_ / kOutsideLinks[0]);
-  fs::create_symlink("../outside/secret.txt", root_ / kOutsideLinks[1]);
-  if (seed_ != Seed::Links) seed_entries();
+  if (seed_ != Seed::Empty) seed_entries();
   // One time on every entry, so that a drive put back lists as it did the first time; links
   // keep theirs and what they point at is left alone.
   const timespec times[2] = {{kSeedTime, 0}, {kSeedTime, 0}};
@@ -153,9 +157,12 @@ void ScratchDrive::seed() {
   utimensat(AT_FDCWD, root_.c_str(), times, AT_SYMLINK_NOFOLLOW);
   changed_ = false;
   put_.clear();
+  put_names_.clear();
 }
 
 void ScratchDrive::seed_entries() {
+  fs::create_directory_symlink("../outside", root_ / kOutsideLinks[0]);
+  fs::create_symlink("../outside/secret.txt", root_ / kOutsideLinks[1]);
   fs::create_directories(root_ / "ARM" / "LIBRARY");
   write_file(root_ / "HELLO.TXT", "Hello from the drive.\r\n");
   write_file(root_ / "ARM" / "HEADER.AXH",
@@ -170,11 +177,21 @@ void ScratchDrive::seed_entries() {
   fs::create_symlink("HELLO.TXT", root_ / "INSIDE.LNK");
 }
 
+// A change to a file that was put there is undone by removing it; any other needs the seed.
+void ScratchDrive::note_change(const pc::DosPath& p) {
+  if (changed_) return;
+  if (p.size() == 1)
+    for (const std::string& name : put_names_)
+      if (pc::dos_text(p[0]) == name) return;
+  changed_ = true;
+}
+
 void ScratchDrive::put(const std::string& name, std::string_view bytes) {
   const fs::path p = root_ / name;
   if (fs::exists(p)) changed_ = true;  // a seed entry replaced: seed() puts it back
   write_file(p, bytes);
   put_.push_back(p);
+  put_names_.push_back(name);
 }
 
 void ScratchDrive::restore() {
@@ -185,6 +202,7 @@ void ScratchDrive::restore() {
     for (const fs::path& p : put_) fs::remove(p, ec);
   }
   put_.clear();
+  put_names_.clear();
 }
 
 std::string ScratchDrive::escapes() {

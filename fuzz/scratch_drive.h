@@ -24,9 +24,9 @@ class ScratchDrive {
   static constexpr const char* kOutsideLinks[] = {"OUT", "SECRET.TXT"};
 
   // The entries the root starts with: the full set; the files and folders the resident's
-  // commands work on; or only the links that lead outside. DOS lists a folder at every
-  // lookup, so fewer entries make a quicker drive.
-  enum class Seed { Full, Files, Links };
+  // commands work on, with the links; or none, for targets that only read files they put
+  // there. DOS lists a folder at every lookup, so fewer entries make a quicker drive.
+  enum class Seed { Full, Files, Empty };
 
   explicit ScratchDrive(Seed kind = Seed::Full);
   ~ScratchDrive();
@@ -37,7 +37,8 @@ class ScratchDrive {
   // A DOS drive on the root that notes every change made through it.
   std::unique_ptr<pc::Drive> drive(pc::HostTree::Resolve how = pc::HostTree::Resolve::Auto);
 
-  // Writes a file at the root, as a host user would put it there.
+  // Writes a file at the root, as a host user would put it there; `name` is a DOS name in
+  // capitals, and changes made to the file through DOS are undone with it.
   void put(const std::string& name, std::string_view bytes);
   // Puts the seed entries back when anything changed since the last time.
   void restore();
@@ -49,11 +50,13 @@ class ScratchDrive {
  private:
   void seed();
   void seed_entries();
+  void note_change(const pc::DosPath& p);
 
   Seed seed_;
   std::filesystem::path parent_, root_, outside_;
   bool changed_ = false;
   std::vector<std::filesystem::path> put_;  // files put since, when nothing else changed
+  std::vector<std::string> put_names_;      // and their DOS names
   int watch_fd_ = -1;
 };
 

@@ -8,7 +8,7 @@
 namespace fuzz {
 
 void fuzz_vdu(const uint8_t* data, size_t size) {
-  static ResidentHost host(ScratchDrive::Seed::Links);
+  static ResidentHost host(ScratchDrive::Seed::Empty);
   host.input([&] {
     resident::Zembrin& z = host.z();
     host.run([&] {

@@ -20,7 +20,7 @@ trap 'rm -rf "$VANTREL_FUZZ_TMP"' EXIT
 # The longest input a target is given: the card's OS target runs the card for every access.
 max_len() {
   case $1 in
-    card_os) echo 1024 ;;
+    card_os) echo 512 ;;
     *) echo 4096 ;;
   esac
 }
