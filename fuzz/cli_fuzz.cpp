@@ -16,20 +16,22 @@ constexpr int kLines = 8;
 }
 
 void fuzz_cli(const uint8_t* data, size_t size) {
-  ResidentHost host;
-  resident::Zembrin& z = host.z();
-  std::string line;
-  int lines = 0;
-  for (size_t i = 0; i <= size && lines < kLines; ++i) {
-    if (i < size && data[i] != '\r' && data[i] != '\n' && data[i] != 0) {
-      if (line.size() < resident::kMaxName) line += static_cast<char>(data[i]);
-      continue;
+  static ResidentHost host(ScratchDrive::Seed::Files);
+  host.input([&] {
+    resident::Zembrin& z = host.z();
+    std::string line;
+    int lines = 0;
+    for (size_t i = 0; i <= size && lines < kLines; ++i) {
+      if (i < size && data[i] != '\r' && data[i] != '\n' && data[i] != 0) {
+        if (line.size() < resident::kMaxName) line += static_cast<char>(data[i]);
+        continue;
+      }
+      if (!host.run([&] { resident::r2_cli(z, line.c_str()); })) break;
+      line.clear();
+      ++lines;
     }
-    if (!host.run([&] { resident::r2_cli(z, line.c_str()); })) break;
-    line.clear();
-    ++lines;
-  }
-  if (resident::heap_check(z) != 0) broken("a command left the heap corrupted");
+    if (resident::heap_check(z) != 0) broken("a command left the heap corrupted");
+  });
 }
 
 }  // namespace fuzz

@@ -20,59 +20,62 @@ struct Block {
 };
 
 bool tag_intact(resident::Zembrin& z, const Block& b) {
-  for (uint16_t i = 0; i < b.size; ++i)
-    if (z.pc.peek(static_cast<uint16_t>(b.at + i)) != b.tag) return false;
-  return true;
+  std::vector<uint8_t> now(b.size);
+  z.pc.copy_out(b.at, now.data(), now.size());
+  const std::vector<uint8_t> tagged(b.size, b.tag);
+  return now == tagged;
 }
 
 }  // namespace
 
 void fuzz_heap(const uint8_t* data, size_t size) {
-  static ResidentHost host;
-  resident::Zembrin& z = host.z();
-  using resident::layout::kHeap;
-  using resident::layout::kHeapSize;
-  resident::m_malloc_init(z, kHeap, kHeapSize, 0);
-  std::vector<Block> live;
-  bool overwritten = false;
-  for (size_t i = 0; i + 2 < size; i += 3) {
-    const uint16_t arg = static_cast<uint16_t>(data[i + 1] | data[i + 2] << 8);
-    switch (data[i] & 3) {
-      case 0: {
-        const uint16_t p = resident::m_malloc(z, arg);
-        if (p == 0) break;
-        if (p < kHeap || uint32_t{p} + arg > uint32_t{kHeap} + kHeapSize)
-          broken("a block outside the heap");
-        const Block b{p, arg, static_cast<uint8_t>(i)};
-        if (!overwritten)
-          for (const Block& o : live)
-            if (p < o.at + o.size && o.at < p + arg) broken("two blocks overlap");
-        z.pc.mem().fill(z.pc.ds(), p, b.tag, arg);
-        live.push_back(b);
-        break;
+  static ResidentHost host(ScratchDrive::Seed::Empty);
+  host.input([&] {
+    resident::Zembrin& z = host.z();
+    using resident::layout::kHeap;
+    using resident::layout::kHeapSize;
+    resident::m_malloc_init(z, kHeap, kHeapSize, 0);
+    std::vector<Block> live;
+    bool overwritten = false;
+    for (size_t i = 0; i + 2 < size; i += 3) {
+      const uint16_t arg = static_cast<uint16_t>(data[i + 1] | data[i + 2] << 8);
+      switch (data[i] & 3) {
+        case 0: {
+          const uint16_t p = resident::m_malloc(z, arg);
+          if (p == 0) break;
+          if (p < kHeap || uint32_t{p} + arg > uint32_t{kHeap} + kHeapSize)
+            broken("a block outside the heap");
+          const Block b{p, arg, static_cast<uint8_t>(i)};
+          if (!overwritten)
+            for (const Block& o : live)
+              if (p < o.at + o.size && o.at < p + arg) broken("two blocks overlap");
+          z.pc.mem().fill(z.pc.ds(), p, b.tag, arg);
+          live.push_back(b);
+          break;
+        }
+        case 1: {
+          if (live.empty()) break;
+          const size_t k = arg % live.size();
+          if (!overwritten && !tag_intact(z, live[k])) broken("a block's data was changed");
+          if (resident::m_free(z, live[k].at) != 0 && !overwritten) broken("a good free refused");
+          live.erase(live.begin() + static_cast<long>(k));
+          break;
+        }
+        case 2: {
+          const bool good =
+              std::any_of(live.begin(), live.end(), [arg](const Block& b) { return b.at == arg; });
+          if (good) break;
+          if (resident::m_free(z, arg) == 0 && !overwritten) broken("a bad pointer was freed");
+          break;
+        }
+        default:
+          z.pc.poke(static_cast<uint16_t>(kHeap + arg % kHeapSize), data[i] ^ data[i + 1]);
+          overwritten = true;
+          break;
       }
-      case 1: {
-        if (live.empty()) break;
-        const size_t k = arg % live.size();
-        if (!overwritten && !tag_intact(z, live[k])) broken("a block's data was changed");
-        if (resident::m_free(z, live[k].at) != 0 && !overwritten) broken("a good free refused");
-        live.erase(live.begin() + static_cast<long>(k));
-        break;
-      }
-      case 2: {
-        const bool good =
-            std::any_of(live.begin(), live.end(), [arg](const Block& b) { return b.at == arg; });
-        if (good) break;
-        if (resident::m_free(z, arg) == 0 && !overwritten) broken("a bad pointer was freed");
-        break;
-      }
-      default:
-        z.pc.poke(static_cast<uint16_t>(kHeap + arg % kHeapSize), data[i] ^ data[i + 1]);
-        overwritten = true;
-        break;
+      if (!overwritten && resident::heap_check(z) != 0) broken("the chain broke by itself");
     }
-    if (!overwritten && resident::heap_check(z) != 0) broken("the chain broke by itself");
-  }
+  });
 }
 
 }  // namespace fuzz

@@ -37,14 +37,16 @@ void check_full_name(const std::string& full) {
 
 void fuzz_names(const uint8_t* data, size_t size) {
   if (size == 0) return;
-  static ResidentHost host;
-  resident::Zembrin& z = host.z();
-  z.filing.adfs_not_dos_names = data[0] & 1;
-  const int drive = (data[0] >> 1) & 3;
-  const std::string_view dir = kDirs[(data[0] >> 3) & 3];
-  const std::string_view name(reinterpret_cast<const char*>(data + 1), size - 1);
-  std::string full;
-  if (resident::convert_to_fullname_from(z, name, drive, dir, full) == 0) check_full_name(full);
+  static ResidentHost host(ScratchDrive::Seed::Empty);
+  host.input([&] {
+    resident::Zembrin& z = host.z();
+    z.filing.adfs_not_dos_names = data[0] & 1;
+    const int drive = (data[0] >> 1) & 3;
+    const std::string_view dir = kDirs[(data[0] >> 3) & 3];
+    const std::string_view name(reinterpret_cast<const char*>(data + 1), size - 1);
+    std::string full;
+    if (resident::convert_to_fullname_from(z, name, drive, dir, full) == 0) check_full_name(full);
+  });
 }
 
 }  // namespace fuzz

@@ -1,14 +1,19 @@
-// A fresh resident for one fuzz input: a PC on a virtual clock, C: on a new host folder, the
-// scripted card peer on the ports, and ZEMBRIN's state as its start-up leaves it.
+// The resident for fuzz inputs, built once per program: a PC on a clock of its own, C: on a
+// scratch drive, the scripted card peer on the ports, and ZEMBRIN's state as its start-up
+// leaves it. Before each input everything is put back as start-up left it: the pages of
+// memory written since, the PC's own state, the resident's record, the peer, the clock and
+// the drive's entries.
 #pragma once
 
-#include <filesystem>
 #include <memory>
-#include <string_view>
+#include <optional>
 
 #include "card/scripted/peer.h"
+#include "fuzz/fixture.h"
+#include "fuzz/scratch_drive.h"
 #include "pc/pc.h"
 #include "pc/ports.h"
+#include "pc/snapshot.h"
 #include "resident/zembrin.h"
 #include "system/system.h"
 
@@ -16,13 +21,27 @@ namespace fuzz {
 
 class ResidentHost {
  public:
-  ResidentHost();
+  explicit ResidentHost(ScratchDrive::Seed seed);
   ~ResidentHost();
 
   pc::Pc& pc() { return system_->pc(); }
   resident::Zembrin& z() { return *z_; }
   card::scripted::Peer& peer() { return peer_; }
-  const std::filesystem::path& c_drive() const { return c_drive_; }
+  ScratchDrive& drive() { return drive_; }
+
+  // Runs one input from the start-up state: work(*this) after a restore, twice now and then
+  // to check that the restore leaves nothing behind, and with a check that nothing outside
+  // the drive was reached.
+  template <class F>
+  void input(F&& work) {
+    repeat_.run(
+        [&] {
+          restore();
+          work();
+        },
+        [&] { return digest(); });
+    if (const std::string out = drive_.escapes(); !out.empty()) broken_escape(out);
+  }
 
   // Runs the work; a PC that switches itself off (it waits only for keys that can never
   // come, as a piped session's does) ends it like the end of the input. False once the PC
@@ -38,11 +57,21 @@ class ResidentHost {
   }
 
  private:
-  std::filesystem::path c_drive_;
+  void restore();
+  Digest digest();
+  [[noreturn]] static void broken_escape(const std::string& what);
+
+  ScratchDrive drive_;
+  FixedClock* clock_ = nullptr;
   std::unique_ptr<vantrel::System> system_;
   card::scripted::Peer peer_;
   pc::PortMapping plugged_;
   std::unique_ptr<resident::Zembrin> z_;
+  std::optional<pc::Snapshot> pc_start_;
+  std::optional<card::scripted::Peer> peer_start_;
+  std::unique_ptr<resident::Zembrin> z_start_;
+  uint64_t clock_start_ = 0;
+  Repeat repeat_;
 };
 
 }  // namespace fuzz

@@ -8,12 +8,14 @@
 namespace fuzz {
 
 void fuzz_vdu(const uint8_t* data, size_t size) {
-  ResidentHost host;
-  resident::Zembrin& z = host.z();
-  host.run([&] {
-    resident::swap_in_arm_screen(z);
-    for (size_t i = 0; i < size; ++i) resident::scr_putc(z, data[i]);
-    resident::swap_out_arm_screen(z);
+  static ResidentHost host(ScratchDrive::Seed::Empty);
+  host.input([&] {
+    resident::Zembrin& z = host.z();
+    host.run([&] {
+      resident::swap_in_arm_screen(z);
+      for (size_t i = 0; i < size; ++i) resident::scr_putc(z, data[i]);
+      resident::swap_out_arm_screen(z);
+    });
   });
 }
 

@@ -137,6 +137,7 @@ class Machine {
   [[noreturn]] void power_off_input_ended() { throw PowerOff{0, true, {}}; }
 
  private:
+  friend class Snapshot;
   struct Native {
     Handler fn;
     Entry entry;

@@ -13,6 +13,11 @@ void Memory::write32(uint16_t seg, uint16_t off, uint32_t v) {
   write16(seg, static_cast<uint16_t>(off + 2), static_cast<uint16_t>(v >> 16));
 }
 
+void Memory::note_written(uint32_t lin, size_t n) {
+  const uint32_t first = lin >> kPageShift;
+  std::memset(dirty_.data() + first, 1, ((lin + n - 1) >> kPageShift) - first + 1);
+}
+
 bool Memory::contiguous(uint16_t off, uint32_t lin, size_t n) {
   return off + n <= 0x10000 && lin + n <= kMemorySize;
 }
@@ -21,6 +26,7 @@ void Memory::copy_in(uint16_t seg, uint16_t off, const void* src, size_t n) {
   if (n == 0) return;  // the source of nothing may be no buffer at all
   if (const uint32_t lin = linear(seg, off); contiguous(off, lin, n)) {
     std::memcpy(bytes_.data() + lin, src, n);
+    note_written(lin, n);
     return;
   }
   const auto* s = static_cast<const uint8_t*>(src);
@@ -38,6 +44,12 @@ void Memory::copy_out(uint16_t seg, uint16_t off, void* dst, size_t n) const {
 }
 
 void Memory::fill(uint16_t seg, uint16_t off, uint8_t v, size_t n) {
+  if (n == 0) return;
+  if (const uint32_t lin = linear(seg, off); contiguous(off, lin, n)) {
+    std::memset(bytes_.data() + lin, v, n);
+    note_written(lin, n);
+    return;
+  }
   for (size_t i = 0; i < n; ++i) write8(seg, static_cast<uint16_t>(off + i), v);
 }
 
@@ -64,6 +76,18 @@ void Memory::copy_in_linear(uint32_t lin, const void* src, size_t n) {
 void Memory::copy_out_linear(uint32_t lin, void* dst, size_t n) const {
   auto* d = static_cast<uint8_t*>(dst);
   for (size_t i = 0; i < n; ++i) d[i] = read8(lin + static_cast<uint32_t>(i));
+}
+
+void Memory::restore_written(const uint8_t* image) {
+  constexpr size_t kPage = size_t{1} << kPageShift;
+  for (uint32_t p = 0; p < kPages; p += 8) {
+    uint64_t eight;
+    std::memcpy(&eight, dirty_.data() + p, sizeof eight);
+    if (eight == 0) continue;
+    for (uint32_t q = p; q < p + 8; ++q)
+      if (dirty_[q]) std::memcpy(bytes_.data() + q * kPage, image + q * kPage, kPage);
+  }
+  clear_dirty();
 }
 
 }  // namespace pc

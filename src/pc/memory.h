@@ -27,10 +27,21 @@ constexpr uint32_t linear(FarPtr p) {
 
 class Memory {
  public:
-  Memory() { bytes_.fill(0); }
+  // Writes are noted per page, so that a snapshot puts back only the pages written since.
+  static constexpr uint32_t kPageShift = 10;
+  static constexpr uint32_t kPages = kMemorySize >> kPageShift;
+
+  Memory() {
+    bytes_.fill(0);
+    dirty_.fill(0);
+  }
 
   uint8_t read8(uint32_t lin) const { return bytes_[lin & (kMemorySize - 1)]; }
-  void write8(uint32_t lin, uint8_t v) { bytes_[lin & (kMemorySize - 1)] = v; }
+  void write8(uint32_t lin, uint8_t v) {
+    lin &= kMemorySize - 1;
+    bytes_[lin] = v;
+    dirty_[lin >> kPageShift] = 1;
+  }
 
   // Words are little-endian; the second byte's offset wraps inside the segment.
   uint8_t read8(uint16_t seg, uint16_t off) const { return read8(linear(seg, off)); }
@@ -45,6 +56,8 @@ class Memory {
     const uint32_t next = off == 0xFFFF ? linear(seg, 0) : (lin + 1) & (kMemorySize - 1);
     bytes_[lin] = static_cast<uint8_t>(v);
     bytes_[next] = static_cast<uint8_t>(v >> 8);
+    dirty_[lin >> kPageShift] = 1;
+    dirty_[next >> kPageShift] = 1;
   }
   uint32_t read32(uint16_t seg, uint16_t off) const;
   void write32(uint16_t seg, uint16_t off, uint32_t v);
@@ -63,14 +76,28 @@ class Memory {
   void copy_out_linear(uint32_t lin, void* dst, size_t n) const;
 
   const uint8_t* data() const { return bytes_.data(); }
-  uint8_t* data() { return bytes_.data(); }
+  // Writable bytes: every page counts as written.
+  uint8_t* data() {
+    dirty_.fill(1);
+    return bytes_.data();
+  }
+
+  // Whether page p (of kPages) was written since the last clear_dirty().
+  bool dirty(uint32_t page) const { return dirty_[page] != 0; }
+  void clear_dirty() { dirty_.fill(0); }
+  // Copies back from an image of the whole memory the pages written since clear_dirty(),
+  // then clears the flags.
+  void restore_written(const uint8_t* image);
 
  private:
   // True when n bytes from off (at linear address lin) wrap neither in the segment nor at
   // 1 MiB, so that they lie one after another.
   static bool contiguous(uint16_t off, uint32_t lin, size_t n);
+  // Marks the pages of n contiguous bytes from lin as written.
+  void note_written(uint32_t lin, size_t n);
 
   std::array<uint8_t, kMemorySize> bytes_;
+  std::array<uint8_t, kPages> dirty_;
 };
 
 }  // namespace pc

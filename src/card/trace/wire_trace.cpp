@@ -40,13 +40,17 @@ constexpr size_t kTextLine = 72;
 constexpr int kControlsPerLine = 8;
 
 std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+// As long as the text needs: a name or an error shown in full may pass any fixed size.
 std::string format(const char* fmt, ...) {
-  char buf[256];
-  va_list ap;
+  va_list ap, again;
   va_start(ap, fmt);
-  std::vsnprintf(buf, sizeof buf, fmt, ap);
+  va_copy(again, ap);
+  const int n = std::vsnprintf(nullptr, 0, fmt, ap);
   va_end(ap);
-  return buf;
+  std::string s(n > 0 ? static_cast<size_t>(n) : 0, '\0');
+  std::vsnprintf(s.data(), s.size() + 1, fmt, again);
+  va_end(again);
+  return s;
 }
 
 uint32_t word(const std::vector<uint8_t>& b, size_t at) {

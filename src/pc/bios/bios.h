@@ -20,6 +20,7 @@ class Bios {
   Serial& serial() { return serial_; }
 
  private:
+  friend class Snapshot;
   void int10(Regs& r);
   [[gnu::noinline]] void int10_other(Regs& r);
 

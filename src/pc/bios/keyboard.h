@@ -51,6 +51,7 @@ class Keyboard {
   uint32_t empty_polls() const { return empty_polls_; }
 
  private:
+  friend class Snapshot;
   uint16_t head() const;
   uint16_t tail() const;
   static uint16_t next(uint16_t off);

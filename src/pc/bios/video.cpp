@@ -69,7 +69,16 @@ bool Video::set_mode(uint8_t al) {
   if (!keep) {
     const uint16_t seg = mono ? kMonoSeg : kColourSeg;
     const uint16_t bytes = mono ? kMonoBytes : kColourBytes;
-    for (uint16_t off = 0; off < bytes; off += 2) mem.write16(seg, off, kBlank);
+    // One copy of blank cells rather than a write per cell.
+    static const auto blanks = [] {
+      std::array<uint8_t, kColourBytes> b{};
+      for (size_t i = 0; i < b.size(); i += 2) {
+        b[i] = kBlank & 0xFF;
+        b[i + 1] = kBlank >> 8;
+      }
+      return b;
+    }();
+    mem.copy_in(seg, 0, blanks.data(), bytes);
   }
   if (listener_) listener_->cursor_moved(0, 0);
   return true;

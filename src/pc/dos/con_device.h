@@ -31,6 +31,7 @@ class ConDevice final : public Device {
   void echo(std::string_view text);
 
  private:
+  friend class Snapshot;
   // INT 16h: AH=00h waits and returns AX; AH=01h tells whether a key waits.
   uint16_t key_wait();
   bool key_waiting();

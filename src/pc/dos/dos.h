@@ -80,6 +80,7 @@ class Dos {
   void set_dta(FarPtr p) { dta_ = p; }
 
  private:
+  friend class Snapshot;
   struct Block {
     uint16_t seg;
     uint16_t paragraphs;

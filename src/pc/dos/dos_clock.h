@@ -35,6 +35,7 @@ class DosClock {
   static bool valid(DosDate d);
 
  private:
+  friend class Snapshot;
   void catch_up();  // takes in a midnight the BIOS has flagged
 
   Machine& m_;

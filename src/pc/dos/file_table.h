@@ -55,6 +55,7 @@ class FileTable {
   uint16_t close(uint16_t psp, uint16_t handle);
 
  private:
+  friend class Snapshot;
   struct Jft {
     uint16_t seg, off, count;
   };

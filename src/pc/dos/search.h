@@ -38,6 +38,7 @@ class Search {
   uint16_t next(Dta& area);
 
  private:
+  friend class Snapshot;
   struct Listing {
     uint16_t id = 0;
     std::vector<DirEntry> entries;

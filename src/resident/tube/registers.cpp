@@ -6,8 +6,16 @@ namespace resident {
 
 namespace {
 
+// The fuzz build waits less: against a scripted peer that has sent all it will, every wait
+// ends the same way, only sooner.
+#ifdef VANTREL_FUZZ_POLL_LIMIT
+constexpr uint32_t kWaitPolls = VANTREL_FUZZ_POLL_LIMIT;
+#else
+constexpr uint32_t kWaitPolls = kPollLimit;
+#endif
+
 bool wait_for(Zembrin& z, uint16_t status_port, uint8_t bit) {
-  for (uint32_t n = 0; n < kPollLimit; ++n)
+  for (uint32_t n = 0; n < kWaitPolls; ++n)
     if (z.pc.inp(status_port) & bit) return true;
   return false;
 }

@@ -69,6 +69,21 @@ TEST_F(WireTraceTest, FailedRequestWithoutReplyThenTheError) {
   EXPECT_EQ(lines[2].substr(14), "r2 error 222 \"Bad\"\n");
 }
 
+// Text that needs more room than a short line stays whole: its closing quote included.
+TEST_F(WireTraceTest, LongErrorTextIsShownWhole) {
+  pc(4, {0x80});
+  trace.pc_out(3, 0x00);
+  trace.pc_in(3, 0x55);
+  pc(2, {7});
+  std::vector<uint8_t> text(100, 0xCB);
+  text.push_back(0);
+  pc(2, text);
+  ASSERT_EQ(lines.size(), 1u);
+  std::string shown;
+  for (int i = 0; i < 100; ++i) shown += "\\xCB";
+  EXPECT_EQ(lines[0].substr(14), "r2 error 7 \"" + shown + "\"\n");
+}
+
 TEST_F(WireTraceTest, TimeOutInTheParametersShowsTheRequestCutShort) {
   copro(2, {0x08, 0x05, 4, 0x12, 0x34});
   pc(4, {0x80});

@@ -1,0 +1,243 @@
+#include "fuzz/scratch_drive.h"
+
+#include <fcntl.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <span>
+#include <vector>
+
+#include "fuzz/targets.h"
+#include "pc/dos/host_drive.h"
+#include "pc/dos/names.h"
+
+namespace fuzz {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The drive's name for the root in the parent folder's watch: opening the root is fine.
+constexpr const char* kRootName = "c";
+// 2026-01-01 12:00:00 UTC, the time of every seed entry.
+constexpr time_t kSeedTime = 1767268800;
+
+void write_file(const fs::path& p, std::string_view text) {
+  std::ofstream(p, std::ios::binary) << text;
+}
+
+// A file opened through the drive; anything that changes it is noted.
+class TrackedFile final : public pc::DiscFile {
+ public:
+  TrackedFile(std::unique_ptr<pc::DiscFile> f, std::function<void()> changed)
+      : f_(std::move(f)), changed_(std::move(changed)) {}
+  pc::Result<uint32_t> read(uint32_t pos, std::span<uint8_t> out) override {
+    return f_->read(pos, out);
+  }
+  pc::Result<uint32_t> write(uint32_t pos, std::span<const uint8_t> in) override {
+    changed_();
+    return f_->write(pos, in);
+  }
+  uint16_t truncate(uint32_t size) override {
+    changed_();
+    return f_->truncate(size);
+  }
+  pc::Result<uint32_t> size() override { return f_->size(); }
+  pc::Result<pc::Stamp> stamp() override { return f_->stamp(); }
+  uint16_t set_stamp(pc::Stamp s) override {
+    changed_();
+    return f_->set_stamp(s);
+  }
+  uint16_t set_read_only() override {
+    changed_();
+    return f_->set_read_only();
+  }
+  uint16_t close(bool keep) override { return f_->close(keep); }
+
+ private:
+  std::unique_ptr<pc::DiscFile> f_;
+  std::function<void()> changed_;
+};
+
+class TrackedDrive final : public pc::Drive {
+ public:
+  using Changed = std::function<void(const pc::DosPath&)>;
+  TrackedDrive(const std::string& root, pc::HostTree::Resolve how, Changed changed)
+      : d_(root, how), changed_(std::move(changed)) {}
+  pc::Result<pc::DirEntry> stat(const pc::DosPath& p) override { return d_.stat(p); }
+  pc::Result<std::vector<pc::DirEntry>> list(const pc::DosPath& p) override { return d_.list(p); }
+  pc::Result<std::unique_ptr<pc::DiscFile>> open(const pc::DosPath& p, bool read,
+                                                 bool write) override {
+    if (write) changed_(p);
+    return track(p, d_.open(p, read, write));
+  }
+  pc::Result<std::unique_ptr<pc::DiscFile>> create(const pc::DosPath& p) override {
+    changed_(p);
+    return track(p, d_.create(p));
+  }
+  uint16_t remove(const pc::DosPath& p) override { return change(p, d_.remove(p)); }
+  uint16_t make_dir(const pc::DosPath& p) override { return change(p, d_.make_dir(p)); }
+  uint16_t remove_dir(const pc::DosPath& p) override { return change(p, d_.remove_dir(p)); }
+  uint16_t rename(const pc::DosPath& from, const pc::DosPath& to) override {
+    changed_(to);
+    return change(from, d_.rename(from, to));
+  }
+  uint16_t set_attributes(const pc::DosPath& p, uint8_t a) override {
+    return change(p, d_.set_attributes(p, a));
+  }
+  void flush() override { d_.flush(); }
+
+ private:
+  uint16_t change(const pc::DosPath& p, uint16_t rc) {
+    changed_(p);
+    return rc;
+  }
+  pc::Result<std::unique_ptr<pc::DiscFile>> track(const pc::DosPath& p,
+                                                  pc::Result<std::unique_ptr<pc::DiscFile>> r) {
+    if (r.ok() && r.value)
+      r.value = std::make_unique<TrackedFile>(std::move(r.value), [this, p] { changed_(p); });
+    return r;
+  }
+
+  pc::HostDrive d_;
+  Changed changed_;
+};
+
+}  // namespace
+
+ScratchDrive::ScratchDrive(Seed kind) : seed_(kind) {
+  // VANTREL_FUZZ_TMP when set (the fuzz run's own folder, removed after it), else memory-
+  // backed when the machine has it: every restore rewrites a few entries.
+  const char* given = std::getenv("VANTREL_FUZZ_TMP");
+  const fs::path base = given && *given                ? fs::path(given)
+                        : fs::is_directory("/dev/shm") ? fs::path("/dev/shm")
+                                                       : fs::temp_directory_path();
+  std::string t = (base / "vantrel-fuzz-XXXXXX").string();
+  if (!mkdtemp(t.data())) broken("no temporary folder for the drive");
+  parent_ = t;
+  root_ = parent_ / kRootName;
+  outside_ = parent_ / "outside";
+  fs::create_directory(outside_);
+  write_file(outside_ / "secret.txt", "outside the drive\n");
+  seed();
+  watch_fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (watch_fd_ < 0 || inotify_add_watch(watch_fd_, parent_.c_str(), IN_ALL_EVENTS) < 0 ||
+      inotify_add_watch(watch_fd_, outside_.c_str(), IN_ALL_EVENTS) < 0)
+    broken("no watch on the folders outside the drive");
+  escapes();
+}
+
+ScratchDrive::~ScratchDrive() {
+  if (watch_fd_ >= 0) close(watch_fd_);
+  std::error_code ec;
+  fs::remove_all(parent_, ec);
+}
+
+std::unique_ptr<pc::Drive> ScratchDrive::drive(pc::HostTree::Resolve how) {
+  return std::make_unique<TrackedDrive>(root_.string(), how,
+                                        [this](const pc::DosPath& p) { note_change(p); });
+}
+
+void ScratchDrive::seed() {
+  // The root itself stays: the drive holds it open.
+  std::error_code ec;
+  fs::create_directory(root_, ec);
+  for (const auto& e : fs::directory_iterator(root_)) fs::remove_all(e.path(), ec);
+  if (seed_ != Seed::Empty) seed_entries();
+  // One time on every entry, so that a drive put back lists as it did the first time; links
+  // keep theirs and what they point at is left alone.
+  const timespec times[2] = {{kSeedTime, 0}, {kSeedTime, 0}};
+  for (const auto& e : fs::recursive_directory_iterator(root_))
+    utimensat(AT_FDCWD, e.path().c_str(), times, AT_SYMLINK_NOFOLLOW);
+  utimensat(AT_FDCWD, root_.c_str(), times, AT_SYMLINK_NOFOLLOW);
+  changed_ = false;
+  put_.clear();
+  put_names_.clear();
+}
+
+void ScratchDrive::seed_entries() {
+  fs::create_directory_symlink("../outside", root_ / kOutsideLinks[0]);
+  fs::create_symlink("../outside/secret.txt", root_ / kOutsideLinks[1]);
+  fs::create_directories(root_ / "ARM" / "LIBRARY");
+  write_file(root_ / "HELLO.TXT", "Hello from the drive.\r\n");
+  write_file(root_ / "ARM" / "HEADER.AXH",
+             std::string("ARM-PC_header_(    8000,    8000)\n\r") + std::string(64, '\0'));
+  write_file(root_ / "ARM" / "LIBRARY" / "TOOL", "tool\n");
+  write_file(root_ / "LOCKED.TXT", "read only\n");
+  fs::permissions(root_ / "LOCKED.TXT", fs::perms::owner_read | fs::perms::group_read);
+  if (seed_ != Seed::Full) return;
+  fs::create_directory(root_ / "EMPTY");
+  write_file(root_ / "lower.txt", "a name the host keeps in lower case\n");
+  write_file(root_ / "Long name.text", "no DOS name reaches this\n");
+  fs::create_symlink("HELLO.TXT", root_ / "INSIDE.LNK");
+}
+
+// A change to a file that was put there is undone by removing it; any other needs the seed.
+void ScratchDrive::note_change(const pc::DosPath& p) {
+  if (changed_) return;
+  if (p.size() == 1)
+    for (const std::string& name : put_names_)
+      if (pc::dos_text(p[0]) == name) return;
+  changed_ = true;
+}
+
+void ScratchDrive::put(const std::string& name, std::string_view bytes) {
+  const fs::path p = root_ / name;
+  if (fs::exists(p)) changed_ = true;  // a seed entry replaced: seed() puts it back
+  write_file(p, bytes);
+  put_.push_back(p);
+  put_names_.push_back(name);
+}
+
+void ScratchDrive::restore() {
+  if (changed_) {
+    seed();
+  } else {
+    std::error_code ec;
+    for (const fs::path& p : put_) fs::remove(p, ec);
+  }
+  put_.clear();
+  put_names_.clear();
+}
+
+std::string ScratchDrive::escapes() {
+  std::string what;
+  alignas(inotify_event) char buf[4096];
+  for (;;) {
+    const ssize_t n = read(watch_fd_, buf, sizeof buf);
+    if (n <= 0) break;
+    for (ssize_t at = 0; at < n;) {
+      const auto* e = reinterpret_cast<const inotify_event*>(buf + at);
+      at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+      const std::string name = e->len ? e->name : "";
+      // The root itself is opened, read and closed: fine. Its replacement by seed() too.
+      if (name == kRootName) continue;
+      if (e->mask & IN_IGNORED) continue;
+      what += (name.empty() ? std::string("outside") : name) + " ";
+    }
+  }
+  return what;
+}
+
+uint64_t ScratchDrive::digest() const {
+  uint64_t h = 0;
+  for (const auto& e : fs::recursive_directory_iterator(root_)) {
+    // Names that start with a dot are no DOS names: the drive's own files being made afresh,
+    // named differently in every run.
+    if (e.path().filename().string().starts_with('.')) continue;
+    std::string line = e.path().lexically_relative(root_).string();
+    const auto st = e.symlink_status();
+    line += ' ' + std::to_string(static_cast<int>(st.type())) + ' ' +
+            std::to_string(static_cast<unsigned>(st.permissions()));
+    if (st.type() == fs::file_type::regular) line += ' ' + std::to_string(e.file_size());
+    h += std::hash<std::string>{}(line);  // in any order the host lists them
+  }
+  return h;
+}
+
+}  // namespace fuzz

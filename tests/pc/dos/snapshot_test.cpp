@@ -1,0 +1,74 @@
+// A snapshot puts the PC back as it stood: the memory written since (and only that is
+// copied), the files opened since closed, the transfer area, the current drive and
+// directories, the date, the searches and the machine's counters.
+#include "pc/snapshot.h"
+
+#include <vector>
+
+#include "pc/dos/dos_fixture.h"
+
+namespace pc::testing {
+namespace {
+
+struct SnapshotTest : DosTest {
+  SnapshotTest() { write_file(root / "A.TXT", "alpha"); }
+};
+
+TEST_F(SnapshotTest, MemoryNotesThePagesWrittenAndPutsBackOnlyThose) {
+  Memory& m = mem();
+  m.clear_dirty();
+  m.write8(0x12345, 1);
+  m.write16(0x1000, 0x03FF, 0xBEEF);  // a word across a page boundary
+  m.fill(0x2000, 0, 7, 3000);         // three pages
+  std::vector<uint32_t> dirty;
+  for (uint32_t p = 0; p < Memory::kPages; ++p)
+    if (m.dirty(p)) dirty.push_back(p);
+  EXPECT_EQ(dirty, (std::vector<uint32_t>{0x40, 0x41, 0x48, 0x80, 0x81, 0x82}));
+
+  // Back from an image of zeros: the pages written, and no other.
+  m.write8(0x90000, 9);
+  m.clear_dirty();
+  m.write8(0x12345, 2);
+  const std::vector<uint8_t> zeros(kMemorySize, 0);
+  m.restore_written(zeros.data());
+  EXPECT_EQ(m.read8(0x12345), 0);
+  EXPECT_EQ(m.read8(0x90000), 9);
+  EXPECT_FALSE(m.dirty(0x48));
+}
+
+TEST_F(SnapshotTest, RestoreUndoesDosAndMemoryState) {
+  Snapshot before(pc);
+  const uint32_t ticks = mem().read32(0x40, 0x6C);
+  const uint16_t h = open("A.TXT", 0);
+  mem().write_string(kSeg, kBuf, "scribbled");
+  pc.dos().set_dta({kSeg, 0x2000});
+  ASSERT_EQ(error(call_name(0x4E00, "*.TXT", 0)), 0);
+  Regs date;
+  date.ax = 0x2B00;
+  date.cx = 2030;
+  date.dx = 0x0102;
+  call(date);
+  ASSERT_EQ(call_name(0x3900, "NEWDIR").cf(), false);
+  pc.dos().drives().set_cwd(2, pc.dos().drives().parse("\\NEWDIR", false).path);
+
+  before.restore();
+  EXPECT_TRUE(before.memory_matches());
+  EXPECT_EQ(mem().read32(0x40, 0x6C), ticks);
+  EXPECT_EQ(close(h), 6) << "the handle opened since is closed";
+  EXPECT_TRUE(pc.dos().drives().cwd(2).empty());
+  EXPECT_EQ(pc.dos().dta(), (FarPtr{Dos::kSystemPsp, 0x80}));
+  Regs get;
+  get.ax = 0x2A00;
+  call(get);
+  EXPECT_NE(get.cx, 2030);
+  // The drive's contents are its owner's: the folder made stays.
+  EXPECT_TRUE(fs::is_directory(root / "NEWDIR"));
+}
+
+TEST_F(SnapshotTest, RefusesToTakeAPcWithADiscFileOpen) {
+  open("A.TXT", 0);
+  EXPECT_THROW(Snapshot{pc}, std::logic_error);
+}
+
+}  // namespace
+}  // namespace pc::testing
