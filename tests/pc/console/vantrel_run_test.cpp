@@ -20,8 +20,8 @@ Result run(const std::string& cmd) {
 }
 
 // Each test process gets a user folder of its own, so runs never share (or touch) a real one.
-const std::string kVantrel = "VANTREL_HOME=" + ::testing::TempDir() + "vantrel-home-" +
-                             std::to_string(getpid()) + " " + VANTREL_BINARY;
+const testing_support::ScratchHome kHome;
+const std::string kVantrel = "VANTREL_HOME=" + kHome.path() + " " + VANTREL_BINARY;
 
 TEST(VantrelRunTest, ExitCommandPowersOffWithStatusZero) {
   EXPECT_EQ(run(kVantrel + " --card none -c EXIT </dev/null 2>&1").status, 0);
