@@ -34,7 +34,7 @@ TEST(VantrelRunTest, UnknownCommandFailsWithTheDosMessage) {
 }
 
 TEST(VantrelRunTest, PipedSessionEndsWhenTheInputDoes) {
-  const std::string dump = ::testing::TempDir() + "run_dump.txt";
+  const std::string dump = kHome.path() + "/run_dump.txt";
   const Result r =
       run("printf 'NOSUCH\\r\\n' | " + kVantrel + " --card none --screen-dump " + dump + " 2>&1");
   EXPECT_EQ(r.status, 0);
@@ -91,7 +91,7 @@ TEST(VantrelRunTest, APrinterThatCannotBeBoundIsRefused) {
 }
 
 TEST(VantrelRunTest, TheTraceShowsTheCardsBanner) {
-  const std::string trace = ::testing::TempDir() + "run_trace.txt";
+  const std::string trace = kHome.path() + "/run_trace.txt";
   const Result r =
       run(kVantrel + " --plain --virtual-clock --trace " + trace + " -c ZEMBRIN </dev/null 2>&1");
   EXPECT_EQ(r.status, 0) << r.out;
