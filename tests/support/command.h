@@ -1,10 +1,12 @@
 // Runs a shell command as a user would and collects what it writes to standard output.
 #pragma once
 
+#include <stdlib.h>
 #include <sys/wait.h>
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 namespace testing_support {
@@ -25,5 +27,25 @@ inline CommandResult run_command(const std::string& cmd) {
   r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
   return r;
 }
+
+// A user folder made new for one test process and removed with it, so that no run finds what
+// an earlier one (a process of the same number, say) left behind.
+class ScratchHome {
+ public:
+  ScratchHome() {
+    std::string t = (std::filesystem::temp_directory_path() / "vantrel-home-XXXXXX").string();
+    if (mkdtemp(t.data())) path_ = t;
+  }
+  ~ScratchHome() {
+    std::error_code ec;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+  }
+  ScratchHome(const ScratchHome&) = delete;
+  ScratchHome& operator=(const ScratchHome&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
 
 }  // namespace testing_support

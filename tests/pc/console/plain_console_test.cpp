@@ -187,7 +187,7 @@ TEST_F(PlainTest, NoEchoKeepsTheOutputToDos) {
 
 TEST_F(PlainTest, ScreenDumpBeforeEachModeSetAndAtPowerOff) {
   boot("");
-  const std::string path = ::testing::TempDir() + "plain_dump.txt";
+  const std::string path = ::testing::TempDir() + "plain_dump-" + std::to_string(getpid()) + ".txt";
   std::string error;
   auto dump = ScreenDump::open(path, error);
   ASSERT_TRUE(dump) << error;

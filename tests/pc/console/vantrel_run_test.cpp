@@ -20,8 +20,8 @@ Result run(const std::string& cmd) {
 }
 
 // Each test process gets a user folder of its own, so runs never share (or touch) a real one.
-const std::string kVantrel = "VANTREL_HOME=" + ::testing::TempDir() + "vantrel-home-" +
-                             std::to_string(getpid()) + " " + VANTREL_BINARY;
+const testing_support::ScratchHome kHome;
+const std::string kVantrel = "VANTREL_HOME=" + kHome.path() + " " + VANTREL_BINARY;
 
 TEST(VantrelRunTest, ExitCommandPowersOffWithStatusZero) {
   EXPECT_EQ(run(kVantrel + " --card none -c EXIT </dev/null 2>&1").status, 0);
@@ -34,7 +34,7 @@ TEST(VantrelRunTest, UnknownCommandFailsWithTheDosMessage) {
 }
 
 TEST(VantrelRunTest, PipedSessionEndsWhenTheInputDoes) {
-  const std::string dump = ::testing::TempDir() + "run_dump.txt";
+  const std::string dump = kHome.path() + "/run_dump.txt";
   const Result r =
       run("printf 'NOSUCH\\r\\n' | " + kVantrel + " --card none --screen-dump " + dump + " 2>&1");
   EXPECT_EQ(r.status, 0);
@@ -91,7 +91,7 @@ TEST(VantrelRunTest, APrinterThatCannotBeBoundIsRefused) {
 }
 
 TEST(VantrelRunTest, TheTraceShowsTheCardsBanner) {
-  const std::string trace = ::testing::TempDir() + "run_trace.txt";
+  const std::string trace = kHome.path() + "/run_trace.txt";
   const Result r =
       run(kVantrel + " --plain --virtual-clock --trace " + trace + " -c ZEMBRIN </dev/null 2>&1");
   EXPECT_EQ(r.status, 0) << r.out;

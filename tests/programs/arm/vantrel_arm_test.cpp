@@ -10,8 +10,8 @@
 namespace {
 
 std::string run(const std::string& args) {
-  const std::string cmd = "VANTREL_HOME=" + ::testing::TempDir() + "vantrel-arm-home-" +
-                          std::to_string(getpid()) + " " + VANTREL_BINARY +
+  const testing_support::ScratchHome home;
+  const std::string cmd = "VANTREL_HOME=" + home.path() + " " + VANTREL_BINARY +
                           " --plain --virtual-clock " + args + " </dev/null 2>&1";
   return testing_support::run_command(cmd).out;
 }
