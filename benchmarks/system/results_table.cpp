@@ -24,11 +24,11 @@ struct Row {
 
 constexpr Row kRows[] = {
     {"File load, 16 MiB (OSFILE)", "load", "host_read", "host read + memcpy", 1e6, "MB/s",
-     Goal::ShareAtLeast, 0.01, ">= 1/100 of reference"},
+     Goal::ShareAtLeast, 1.0 / 40, ">= 1/40 of reference"},
     {"File save, 16 MiB (OSFILE)", "save", "host_write", "host write", 1e6, "MB/s",
-     Goal::ShareAtLeast, 0.01, ">= 1/100 of reference"},
+     Goal::ShareAtLeast, 1.0 / 40, ">= 1/40 of reference"},
     {"OS_Byte calls", "osbyte", nullptr, "", 1e6, "M/s", Goal::AtLeast, 1e6, ">= 1 M/s"},
-    {"Text through the VDU", "text", nullptr, "", 1e6, "MB/s", Goal::AtLeast, 20e6, ">= 20 MB/s"},
+    {"Text through the VDU", "text", nullptr, "", 1e6, "MB/s", Goal::AtLeast, 30e6, ">= 30 MB/s"},
     {"DHRY.AXE on the card", "dhry", "dhry_native", "native -O2", 1e6, "M Dhry/s",
      Goal::ShareAtLeast, 0.1, ">= 1/10 of equal work"},
     {"Card instructions (DHRY)", "mips", nullptr, "", 1e6, "M/s", Goal::AtLeast, 300e6,

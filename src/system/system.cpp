@@ -52,8 +52,7 @@ void System::keep_library(const DriveConfig& d) {
       vantrel::keep_library(folder / "ARM" / "LIBRARY", d.library, library_manifest(folder));
   const std::string where = std::string(1, char('A' + d.drive)) + ":\\ARM\\LIBRARY\\";
   for (const std::string& name : outcome.kept)
-    notes_ += "vantrel: " + where + name + " is not the one vantrel put there, so it stays as " +
-              "it is and this version's " + name + " is not installed\n";
+    notes_ += "vantrel: " + where + name + " is yours; vantrel's own was not installed\n";
   for (const std::string& name : outcome.failed)
     notes_ += "vantrel: cannot write " + where + name + "\n";
   if (outcome.manifest_failed)

@@ -52,14 +52,17 @@ class ShortcutsOff : public ::testing::TestWithParam<Session> {
   }
   void TearDown() override { fs::remove_all(root_); }
 
-  // The session's output; its trace goes to trace_<option>.
+  // The session's output; its trace goes to trace_<option>. The keys come from a file, all
+  // there from the start: a pipe's writer could still be behind when the PC first looks.
   std::string run(const std::string& option) {
     const Session& s = GetParam();
     const fs::path trace = root_ / ("trace" + option);
-    return testing_support::run_command("printf '" + std::string(s.keys) +
-                                        "' | VANTREL_HOME=" + (root_ / "home").string() + " " +
+    const fs::path keys = root_ / "keys";
+    return testing_support::run_command("printf '" + std::string(s.keys) + "' > " + keys.string() +
+                                        " && VANTREL_HOME=" + (root_ / "home").string() + " " +
                                         VANTREL_BINARY + " --plain --virtual-clock " + option +
-                                        " --trace " + trace.string() + " " + s.commands + " 2>&1")
+                                        " --trace " + trace.string() + " " + s.commands + " < " +
+                                        keys.string() + " 2>&1")
         .out;
   }
   std::string trace(const std::string& option) { return read_file(root_ / ("trace" + option)); }

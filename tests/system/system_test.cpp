@@ -84,8 +84,7 @@ TEST(System, ADriveWithALibraryIsKeptCurrentAtEveryStart) {
   EXPECT_EQ(fs::file_size(hello), 3u);
   { std::ofstream(hello) << "mine"; }
   EXPECT_EQ(start()->notes(),
-            "vantrel: C:\\ARM\\LIBRARY\\HELLO.AXE is not the one vantrel put there, so it stays "
-            "as it is and this version's HELLO.AXE is not installed\n");
+            "vantrel: C:\\ARM\\LIBRARY\\HELLO.AXE is yours; vantrel's own was not installed\n");
   EXPECT_EQ(start()->notes(), "");
   EXPECT_EQ(fs::file_size(hello), 4u);
   fs::remove_all(root);

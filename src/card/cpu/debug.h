@@ -55,6 +55,7 @@ class Debug {
   bool add_breakpoint(uint32_t address);
   void remove_breakpoint(uint32_t address) { breakpoints_.erase(address); }
   bool has_breakpoint(uint32_t address) const { return breakpoints_.count(address) != 0; }
+  bool watching() const { return !watchpoints_.empty(); }
   // False when the set is full or the range is empty or wraps past 4 GiB.
   bool add_watchpoint(const Watchpoint& w);
   void remove_watchpoint(const Watchpoint& w);

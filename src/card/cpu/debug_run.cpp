@@ -34,7 +34,7 @@ RunResult Arm::run_debug(uint64_t max_instructions) {
   } else {
     result.reason = Stop::Budget;
     while (result.executed < max_instructions) {
-      if (g.stops_before(c.r[15], next_access(c))) {
+      if (g.stops_before(c.r[15], g.watching() ? next_access(c) : std::nullopt)) {
         result.reason = Stop::Debug;
         break;
       }

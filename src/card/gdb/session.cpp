@@ -66,7 +66,7 @@ void Session::end() {
   cpu::Debug& g = cpu_.debug();
   g.clear_points();
   g.set_attached(false);
-  if (g.halted()) g.resume(cpu_.reg(15), false);
+  g.resume(cpu_.reg(15), false);  // held or not: a step under way goes too
   running_ = false;
 }
 

@@ -37,7 +37,9 @@ void PlainConsole::con_write(int handle, std::string_view bytes) {
 
 void PlainConsole::poll() {
   feed_keyboard(false);
-  if (!attached() || ended_ || !bios().keyboard().empty()) return;
+  // The input is read on while keys wait in the buffer, so that its end is seen also when no
+  // program takes them.
+  if (!attached() || ended_) return;
   const uint64_t now = io_.now();
   if (now - last_check_ < kInputCheckNs && last_check_ != 0) return;
   last_check_ = now;

@@ -1,5 +1,7 @@
 #include "resident/core/connect.h"
 
+#include <algorithm>
+
 #include "resident/core/armint.h"
 #include "resident/core/keys.h"
 #include "resident/display/devices.h"
@@ -78,6 +80,14 @@ bool kb_empty(const Zembrin& z) {
   return z.devices.kb_que.q_data == 0;
 }
 
+// Whether the exec file has lines still to give: the line that just ended came from it, or
+// started it, and is not the last.
+bool exec_has_more(Zembrin& z) {
+  const uint16_t h = z.oscalls.exec_handle;
+  int at_end = 0;
+  return h != 0 && adfs_eof(z, h, at_end) == 0 && !at_end;
+}
+
 // Up to a step's worth of the characters waiting on register 1, to the screen; how many.
 int show_output(Zembrin& z) {
   int moved = 0;
@@ -131,7 +141,8 @@ void connect_loop(Zembrin& z, int function, uint16_t seg, uint16_t off) {
       set_control_escape_enable(z, 1);
       while (protocol_alive(z) && c.exittodos == 0 && c.using_stdio == 0) connected_step(z);
       break;
-    case client::ARMRUN:
+    case client::ARMRUN: {
+      uint16_t held = 0;
       set_control_escape_enable(z, 0);
       put_keys(z, keys);
       c.exitonexit = 0;
@@ -139,10 +150,18 @@ void connect_loop(Zembrin& z, int function, uint16_t seg, uint16_t off) {
       do {
         c.exittodos = 0;
         connected_step(z);
+        if (c.exitonexit == 0) continue;
         // An exit that comes while the typed keys still wait ends an earlier line: the one
-        // typed here has not been read in full yet.
-        if (!kb_empty(z)) c.exitonexit = 0;
+        // typed here has not been read in full yet. One that comes while an exec file has
+        // lines left ends one of the lines the typed one set going; the worst of them counts.
+        if (!kb_empty(z)) {
+          c.exitonexit = 0;
+        } else if (exec_has_more(z)) {
+          c.exitonexit = 0;
+          held = std::max(held, c.exit_status);
+        }
       } while (protocol_alive(z) && c.exitonexit == 0 && c.using_stdio == 0);
+      c.exit_status = std::max(held, c.exit_status);
       // The card put everything the program printed on register 1 before its exit request,
       // and register 1 holds less than a step's worth: show it before leaving.
       if (c.exitonexit != 0)
@@ -151,6 +170,7 @@ void connect_loop(Zembrin& z, int function, uint16_t seg, uint16_t off) {
         c.exit_status = kLineLinkFailed;
       c.exitonexit = 0;
       break;
+    }
     case client::ARMKEYS:
       set_control_escape_enable(z, 0);
       put_keys(z, keys);

@@ -237,6 +237,31 @@ TEST(Backends, FaultsStopWhereTheInterpreterStops) {
   }
 }
 
+// A loop that stores into its own block on every pass is translated again each time: far
+// more code than the translator's cache holds (8 MiB), so it runs through flushes of it.
+TEST(Backends, CodeRewrittenAgainAndAgainRunsThroughCacheFlushes) {
+  const std::vector<uint32_t> loop = {
+      0xE3A00000,  // MOV r0, #0
+      0xE3A04C9C,  // MOV r4, #0x9C00
+      0xE3844040,  // ORR r4, r4, #0x40: 40000 passes
+      0xE2800001,  // loop: ADD r0, r0, #1
+      0xE5865000,  // STR r5, [r6]: the MOV below, as it is
+      0xE2544001,  // SUBS r4, r4, #1
+      0xE1A00000,  // MOV r0, r0
+      0x1AFFFFFA,  // BNE loop
+      kSwiExit,
+  };
+  Pair p;
+  p.both([&](Arm& arm) {
+    arm.write_block(kCode, loop.data(), loop.size() * 4);
+    arm.set_reg(5, 0xE1A00000);
+    arm.set_reg(6, kCode + 24);
+    arm.set_reg(15, kCode);
+  });
+  ASSERT_TRUE(p.run(1'000'000));
+  EXPECT_EQ(p.jit.reg(0), 40000u);
+}
+
 // A loop run with every budget from 1 to 300, and in slices of every size up to 40: each stop
 // falls where the interpreter's does.
 TEST(Backends, BudgetsStopAtTheSameInstruction) {

@@ -143,6 +143,16 @@ TEST_F(Client, DetachingDropsThePointsAndLetsTheCardRun) {
   EXPECT_FALSE(arm.debug().active());
 }
 
+TEST_F(Client, AClientThatGoesDuringAStepLeavesNothingBehind) {
+  ASSERT_TRUE(arm.write32(0x8000, 0xef000010));  // a SWI: the step ends after its OS call
+  arm.set_reg(15, 0x8000);
+  EXPECT_FALSE(session.handle("s").payload);
+  EXPECT_EQ(arm.run(10).reason, cpu::Stop::Swi);
+  session.end();
+  EXPECT_FALSE(arm.debug().active());
+  EXPECT_EQ(arm.run(10).reason, cpu::Stop::Budget);
+}
+
 TEST_F(Client, KillingMakesTheProgramLeaveThroughOsExit) {
   ASSERT_TRUE(arm.write32(os::Workspace::kExitCall, 0xEF000011));  // as the OS leaves it
   arm.set_reg(15, 0x8000);

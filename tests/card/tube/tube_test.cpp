@@ -121,6 +121,38 @@ TEST(TubeRegisters, BlockPacingShowsTheOneConditionOnBothBits) {
   EXPECT_EQ(r.pc_in(4) & 0xC0, 0x40);
 }
 
+// A coprocessor that sleeps on the registers is woken by what can change what it waits for:
+// every write, every data read, but reads of register 1 only once it is drained to the level
+// asked for, and reads and writes of register 3 only when its block's NMI does not take them.
+TEST(TubeRegisters, ASleepingCoprocessorWakesOnlyForWhatItWaitsFor) {
+  Registers r;
+  for (int i = 0; i < 20; ++i) r.copro_write(1, uint8_t('a' + i));
+  r.copro_write(2, 0x42);
+  r.sleep(12, false);
+  for (int offset : {0, 2, 4, 6}) r.pc_in(uint8_t(offset));
+  r.pc_out(5, 0x11);
+  r.pc_in(5);
+  for (int i = 0; i < 7; ++i) r.pc_in(1);
+  EXPECT_TRUE(r.asleep());  // 13 bytes left in register 1
+  EXPECT_EQ(r.pc_in(0) & 0x80, 0x80);
+  r.pc_in(1);
+  EXPECT_FALSE(r.asleep());  // drained to 12
+
+  const auto wakes = [&r](auto access, bool r3_wakes = true) {
+    r.sleep(Registers::kR1Depth, r3_wakes);
+    access();
+    return !r.asleep();
+  };
+  EXPECT_TRUE(wakes([&] { r.pc_in(1); }));
+  EXPECT_TRUE(wakes([&] { r.pc_in(3); }));
+  EXPECT_TRUE(wakes([&] { r.pc_out(3, 1); }));
+  EXPECT_TRUE(wakes([&] { r.pc_out(7, 1); }));
+  EXPECT_TRUE(wakes([&] { r.pc_out(2, 0); }));  // a status port written
+  EXPECT_TRUE(wakes([&] { r.pc_out(0, 0x81); }));
+  EXPECT_TRUE(wakes([&] { r.pc_out(5, 1); }));
+  EXPECT_FALSE(wakes([&] { r.pc_out(5, 1); }, false));
+}
+
 TEST(TubeFrames, HeadersStartsReleasesAndErrors) {
   FrameDecoder d;
   auto feed = [&](std::initializer_list<uint8_t> bytes) {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "pc/console/plain_console.h"
 #include "pc/console/terminal_console.h"
@@ -37,8 +38,8 @@ struct HostServiceTest : ::testing::Test {
   }
   void TearDown() override {
     pc.reset();
-    for (const int fd : {in[0], in[1], out[0], out[1]})
-      if (fd >= 0) close(fd);
+    for (int* fd : {&in[0], &in[1], &out[0], &out[1]})
+      if (*fd >= 0) close(std::exchange(*fd, -1));
   }
   void make_clock() { clock = new VirtualClock(VirtualClock{}.start_local(), 1000); }
   void boot_terminal() {
@@ -138,13 +139,19 @@ TEST_F(HostServiceTest, TheScreenIsRedrawnDuringALongTransfer) {
 // A piped run ends once its input has closed and nothing moves, also when the PC no longer
 // calls the BIOS and keys wait that it will never take; a PC that works goes on.
 TEST_F(HostServiceTest, APipedRunEndsOnceNothingMovesAfterItsInput) {
-  type("typed ahead\r");
-  boot_plain();
-  repoint_vectors();
-  const uint64_t start = clock->now_ns();
-  const auto off = spin(10'000 * kMs);
-  ASSERT_TRUE(off.has_value());
-  EXPECT_LE(*off - start, Keyboard::kStillAfterInputNs + kLimitNs);
+  for (const bool key_in_buffer : {false, true}) {
+    SCOPED_TRACE(key_in_buffer ? "a key left in the BIOS's buffer" : "keys still in the pipe");
+    TearDown();
+    SetUp();
+    type("typed ahead\r");
+    boot_plain();
+    if (key_in_buffer) pc->bios().keyboard().push(0x1E, 'a');
+    repoint_vectors();
+    const uint64_t start = clock->now_ns();
+    const auto off = spin(10'000 * kMs);
+    ASSERT_TRUE(off.has_value());
+    EXPECT_LE(*off - start, Keyboard::kStillAfterInputNs + kLimitNs);
+  }
 }
 
 TEST_F(HostServiceTest, APipedRunGoesOnWhileTheMachineWorks) {

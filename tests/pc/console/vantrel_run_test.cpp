@@ -70,7 +70,7 @@ TEST(VantrelRunTest, TheShippedProgramsComeWithTheBinaryWhereverItRuns) {
   EXPECT_NE(r.out.find("Command line: HELLO moved"), std::string::npos) << r.out;
   ASSERT_EQ(run("printf mine > " + library + "/HELLO.AXE").status, 0);
   const Result again = run(moved + " -c EXIT </dev/null 2>&1 >/dev/null");
-  EXPECT_NE(again.out.find("C:\\ARM\\LIBRARY\\HELLO.AXE is not the one vantrel put there"),
+  EXPECT_NE(again.out.find("C:\\ARM\\LIBRARY\\HELLO.AXE is yours; vantrel's own was not installed"),
             std::string::npos)
       << again.out;
   EXPECT_EQ(run("cat " + library + "/HELLO.AXE").out, "mine");
@@ -136,10 +136,7 @@ TEST_F(TmuxTest, EveryRunsLastLineIsOnTheCoprocessorsScreenWhenArmReturns) {
     std::ofstream(drive + "/BURN" + std::to_string(i) + ".AXE", std::ios::binary)
         .write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
   }
-  ASSERT_EQ(tmux("start-server \\; new-session -d -s t -x 100 -y 30 '" + kVantrel +
-                 " --virtual-clock --drive C=" + drive + " -a ZEMBRIN'")
-                .status,
-            0);
+  ASSERT_TRUE(start(kVantrel + " --virtual-clock --drive C=" + drive + " -a ZEMBRIN"));
   // Each command is typed once the DOS prompt is back: keys typed earlier would go to the
   // coprocessor.
   size_t prompts = 1;

@@ -104,6 +104,31 @@ TEST_F(ArmScriptTest, ALineThatSucceedsReturnsItsProgramsReturnCode) {
   }
 }
 
+// A command file run with EXEC goes on feeding lines after its own line has ended: ARM returns
+// once the last of them has finished, with the worst status among them.
+TEST_F(ArmScriptTest, AnExecFileRunsToItsEndAndItsWorstLineCounts) {
+  put("UNDEF.AXE", ArmImage{}.word(0xE7F000F0).bytes());
+  const std::string good = "NEXT\r\nNEXT one\r\n", bad = "NEXT\r\nUNDEF\r\nNEXT two\r\n";
+  put("GOOD", std::vector<uint8_t>(good.begin(), good.end()));
+  put("BAD", std::vector<uint8_t>(bad.begin(), bad.end()));
+  struct Case {
+    const char* file;
+    int status;
+    const char* last;
+  };
+  for (const Case& c :
+       {Case{"GOOD", 0, "*NEXT one\nnext ran\n"}, Case{"BAD", 1, "*NEXT two\nnext ran\n"}}) {
+    SCOPED_TRACE(c.file);
+    const std::string line = std::string("-c 'ARM -x EXEC ") + c.file + "'";
+    EXPECT_EQ(vantrel(line).status, c.status);
+    const Result then = vantrel(line + " -c 'ARM -x NEXT after'");
+    const size_t last = then.out.find(c.last);
+    EXPECT_NE(last, std::string::npos) << then.out;
+    EXPECT_NE(then.out.find("*NEXT after\nnext ran\n", last), std::string::npos) << then.out;
+    EXPECT_EQ(then.status, 0);
+  }
+}
+
 // A file larger than the card's memory (4 MiB here), or than the whole address space, is
 // refused before any of it moves, with an error that says so.
 TEST_F(ArmScriptTest, AFileThatCannotFitIsRefusedBeforeAnyOfItMoves) {
