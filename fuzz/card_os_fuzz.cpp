@@ -21,7 +21,7 @@ namespace {
 // quick to clear for each input.
 constexpr size_t kRam = 64 * 1024;
 // PC accesses per input, at most: each may let the card run a slice of instructions.
-constexpr int kAccesses = 2048;
+constexpr int kAccesses = 256;
 constexpr int kPolls = 32;
 constexpr uint8_t kDataWaiting = 0x80;
 constexpr uint8_t kRoom = 0x40;
