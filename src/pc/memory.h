@@ -76,15 +76,19 @@ class Memory {
   void copy_out_linear(uint32_t lin, void* dst, size_t n) const;
 
   const uint8_t* data() const { return bytes_.data(); }
-  // Writable bytes: every page counts as written.
+  // Writable bytes: every page counts as written. Taken on every BIOS video call, so it only
+  // sets one flag.
   uint8_t* data() {
-    dirty_.fill(1);
+    all_dirty_ = true;
     return bytes_.data();
   }
 
   // Whether page p (of kPages) was written since the last clear_dirty().
-  bool dirty(uint32_t page) const { return dirty_[page] != 0; }
-  void clear_dirty() { dirty_.fill(0); }
+  bool dirty(uint32_t page) const { return all_dirty_ || dirty_[page] != 0; }
+  void clear_dirty() {
+    dirty_.fill(0);
+    all_dirty_ = false;
+  }
   // Copies back from an image of the whole memory the pages written since clear_dirty(),
   // then clears the flags.
   void restore_written(const uint8_t* image);
@@ -98,6 +102,7 @@ class Memory {
 
   std::array<uint8_t, kMemorySize> bytes_;
   std::array<uint8_t, kPages> dirty_;
+  bool all_dirty_ = false;  // data() was taken: every page may have been written
 };
 
 }  // namespace pc
