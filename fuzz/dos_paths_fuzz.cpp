@@ -18,6 +18,7 @@
 #include "fuzz/scratch_drive.h"
 #include "fuzz/targets.h"
 #include "pc/dos/errors.h"
+#include "pc/dos/names.h"
 #include "pc/pc.h"
 #include "pc/snapshot.h"
 #include "system/system.h"
@@ -106,16 +107,20 @@ std::vector<std::string> levels(std::string_view name) {
   return out;
 }
 
-// Whether a name reaches through a link out of the drive. A device name as the last level
-// names the device, whatever directory comes before it, and reaches no folder.
-bool leads_out(std::string_view name) {
+// Whether a name reaches through a link out of the drive. The links lie in the root, so only
+// a name whose first level, made absolute from the current directory, is one of them does:
+// NEW\OUT is a folder the input may have made. A device name as the last level names the
+// device, whatever directory comes before it, and reaches no folder.
+bool leads_out(const pc::Drives& drives, std::string_view name) {
   const std::vector<std::string> all = levels(name);
   const std::string device = all.back().substr(0, all.back().find('.'));
   for (const char* d : {"CON", "AUX", "COM1", "PRN", "LPT1", "NUL"})
     if (device == d) return false;
-  for (const std::string& level : all)
-    for (const char* link : ScratchDrive::kOutsideLinks)
-      if (level == link) return true;
+  const pc::ParsedPath p = drives.parse(name, true);
+  if (p.path.empty()) return false;
+  const std::string first = pc::dos_text(p.path.front());
+  for (const char* link : ScratchDrive::kOutsideLinks)
+    if (first == link) return true;
   return false;
 }
 
@@ -248,10 +253,11 @@ class Calls {
         change_dir(arg, name(kName));
         return;
     }
+    const pc::Drives& drives = host_.pc().dos().drives();
+    const bool out = leads_out(drives, first) || leads_out(drives, second);
     host_.pc().machine().int86(0x21, r);
     check_error(r);
-    if (!r.cf() && (leads_out(first) || leads_out(second)))
-      broken("a DOS call reached through a link that leads outside the drive");
+    if (!r.cf() && out) broken("a DOS call reached through a link that leads outside the drive");
     if (!r.cf() && (fn % 16 == 7 || fn % 16 == 8)) check_found(mem_, host_.seg());
     if (!r.cf() && fn % 16 == 10) check_dir_text(mem_, host_.seg());
   }
@@ -264,7 +270,8 @@ class Calls {
     if (p.fault != pc::PathFault::None || !drives.get(p.drive)) return;
     const auto e = drives.get(p.drive)->stat(p.path);
     if (!e.ok() || !(e.value.attributes & pc::attr::kDirectory)) return;
-    if (leads_out(dir)) broken("a directory found through a link that leads outside the drive");
+    if (leads_out(drives, dir))
+      broken("a directory found through a link that leads outside the drive");
     if (arg & 1) drives.set_cwd(p.drive, p.path);
   }
 

@@ -80,11 +80,6 @@ void Memory::copy_out_linear(uint32_t lin, void* dst, size_t n) const {
 
 void Memory::restore_written(const uint8_t* image) {
   constexpr size_t kPage = size_t{1} << kPageShift;
-  if (all_dirty_) {
-    std::memcpy(bytes_.data(), image, kMemorySize);
-    clear_dirty();
-    return;
-  }
   for (uint32_t p = 0; p < kPages; p += 8) {
     uint64_t eight;
     std::memcpy(&eight, dirty_.data() + p, sizeof eight);

@@ -76,19 +76,15 @@ class Memory {
   void copy_out_linear(uint32_t lin, void* dst, size_t n) const;
 
   const uint8_t* data() const { return bytes_.data(); }
-  // Writable bytes: every page counts as written. Taken on every BIOS video call, so it only
-  // sets one flag.
-  uint8_t* data() {
-    all_dirty_ = true;
-    return bytes_.data();
+  // The n writable bytes from lin, which lie whole below 1 MiB; their pages count as written.
+  uint8_t* span(uint32_t lin, size_t n) {
+    note_written(lin, n);
+    return bytes_.data() + lin;
   }
 
   // Whether page p (of kPages) was written since the last clear_dirty().
-  bool dirty(uint32_t page) const { return all_dirty_ || dirty_[page] != 0; }
-  void clear_dirty() {
-    dirty_.fill(0);
-    all_dirty_ = false;
-  }
+  bool dirty(uint32_t page) const { return dirty_[page] != 0; }
+  void clear_dirty() { dirty_.fill(0); }
   // Copies back from an image of the whole memory the pages written since clear_dirty(),
   // then clears the flags.
   void restore_written(const uint8_t* image);
@@ -102,7 +98,6 @@ class Memory {
 
   std::array<uint8_t, kMemorySize> bytes_;
   std::array<uint8_t, kPages> dirty_;
-  bool all_dirty_ = false;  // data() was taken: every page may have been written
 };
 
 }  // namespace pc

@@ -51,9 +51,12 @@ class Video {
 
  private:
   // The BIOS data area and video memory, reached directly: both lie whole inside the 1 MiB.
-  uint8_t* bda() { return m_.mem().data() + (uint32_t{bda::kSeg} << 4); }
+  // Writable spans mark only their own pages written.
+  uint8_t* bda() { return m_.mem().span(uint32_t{bda::kSeg} << 4, 0x100); }
   const uint8_t* bda() const { return m_.mem().data() + (uint32_t{bda::kSeg} << 4); }
-  uint8_t* video_memory() { return m_.mem().data() + (uint32_t{segment()} << 4); }
+  uint8_t* video_memory() {
+    return m_.mem().span(uint32_t{segment()} << 4, mode() == 7 ? kMonoBytes : kColourBytes);
+  }
   uint16_t cell_offset(uint8_t page, uint8_t row, uint8_t col) const;
   void scroll_up_one_at_bottom();
 

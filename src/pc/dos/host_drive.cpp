@@ -31,11 +31,22 @@ DirEntry entry_of(const FcbName& name, const struct stat& st) {
 
 HostDrive::HostDrive(const std::string& root, HostTree::Resolve how) : tree_(root, how) {}
 
-Result<std::vector<HostDrive::HostEntry>> HostDrive::scan(const std::string& dir) {
+std::optional<HostDrive::HostEntry> HostDrive::visible(int dir_fd, const std::string& dir,
+                                                       const std::string& host,
+                                                       const FcbName& name) const {
+  struct stat st;
+  if (::fstatat(dir_fd, host.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
+  const bool link = S_ISLNK(st.st_mode);
+  // A symlink counts only when it resolves beneath the root.
+  if (link && tree_.stat(join(dir, host), st) != 0) return std::nullopt;
+  if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return std::nullopt;
+  return HostEntry{host, entry_of(name, st), link || (S_ISREG(st.st_mode) && st.st_nlink > 1)};
+}
+
+Result<std::vector<HostDrive::HostEntry>> HostDrive::scan(int dir_fd, const std::string& dir,
+                                                          const FcbName* only) {
   using R = Result<std::vector<HostEntry>>;
-  Fd fd(tree_.open(dir, O_RDONLY | O_DIRECTORY));
-  if (!fd.valid()) return R::fail(kPathNotFound);
-  Fd walk(::fcntl(fd.get(), F_DUPFD_CLOEXEC, 0));
+  Fd walk(::fcntl(dir_fd, F_DUPFD_CLOEXEC, 0));
   DIR* d = walk.valid() ? ::fdopendir(walk.get()) : nullptr;
   if (!d) return R::fail(kPathNotFound);
   walk.release();
@@ -43,14 +54,8 @@ Result<std::vector<HostDrive::HostEntry>> HostDrive::scan(const std::string& dir
   while (const dirent* de = ::readdir(d)) {
     const std::string host = de->d_name;
     const auto name = host_to_dos(host);
-    if (!name) continue;
-    struct stat st;
-    if (::fstatat(fd.get(), host.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    const bool link = S_ISLNK(st.st_mode);
-    // A symlink counts only when it resolves beneath the root.
-    if (link && tree_.stat(join(dir, host), st) != 0) continue;
-    if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) continue;
-    out.push_back({host, entry_of(*name, st), link || (S_ISREG(st.st_mode) && st.st_nlink > 1)});
+    if (!name || (only && *name != *only)) continue;
+    if (auto e = visible(dir_fd, dir, host, *name)) out.push_back(std::move(*e));
   }
   ::closedir(d);
   // Host names differing only in case are one DOS name: the upper-case one wins, then the
@@ -68,7 +73,8 @@ Result<std::vector<HostDrive::HostEntry>> HostDrive::scan(const std::string& dir
             out.end());
   // Files being made afresh stand in for the entries of their names, or join the list.
   bool added = false;
-  for (const auto& r : replacements_.in(folder_id(fd.get()))) {
+  for (const auto& r : replacements_.in(folder_id(dir_fd))) {
+    if (only && r->name() != *only) continue;
     struct stat st;
     if (::fstat(r->fd(), &st) != 0) continue;
     HostEntry e{r->temp(), entry_of(r->name(), st), false, r};
@@ -87,16 +93,31 @@ Result<std::vector<HostDrive::HostEntry>> HostDrive::scan(const std::string& dir
   return out;
 }
 
+Result<std::optional<HostDrive::HostEntry>> HostDrive::find(const std::string& dir,
+                                                            const FcbName& name) {
+  using R = Result<std::optional<HostEntry>>;
+  Fd fd(tree_.open(dir, O_RDONLY | O_DIRECTORY));
+  if (!fd.valid()) return R::fail(kPathNotFound);
+  // The upper-case host name wins over its other spellings, so when it is there and
+  // visible no listing is needed; a file being made afresh under the name stands in for it.
+  if (replacements_.in(folder_id(fd.get())).empty()) {
+    const std::string upper = dos_text(name);
+    if (host_to_dos(upper) == name)
+      if (auto e = visible(fd.get(), dir, upper, name)) return std::optional<HostEntry>(*e);
+  }
+  auto entries = scan(fd.get(), dir, &name);
+  if (!entries.ok()) return R::fail(entries.error);
+  if (entries.value.empty()) return std::optional<HostEntry>();
+  return std::optional<HostEntry>(std::move(entries.value.front()));
+}
+
 Result<std::string> HostDrive::host_dir(const DosPath& path, size_t levels) {
   std::string dir;
   for (size_t i = 0; i < levels; ++i) {
-    auto entries = scan(dir);
-    if (!entries.ok()) return Result<std::string>::fail(kPathNotFound);
-    const auto it = std::find_if(entries.value.begin(), entries.value.end(),
-                                 [&](const HostEntry& e) { return e.entry.name == path[i]; });
-    if (it == entries.value.end() || !(it->entry.attributes & attr::kDirectory))
+    auto e = find(dir, path[i]);
+    if (!e.ok() || !e.value || !(e.value->entry.attributes & attr::kDirectory))
       return Result<std::string>::fail(kPathNotFound);
-    dir = join(dir, it->host);
+    dir = join(dir, e.value->host);
   }
   return dir;
 }
@@ -104,12 +125,9 @@ Result<std::string> HostDrive::host_dir(const DosPath& path, size_t levels) {
 Result<HostDrive::Place> HostDrive::place(const DosPath& path) {
   auto dir = host_dir(path, path.size() - 1);
   if (!dir.ok()) return Result<Place>::fail(dir.error);
-  auto entries = scan(dir.value);
-  if (!entries.ok()) return Result<Place>::fail(kPathNotFound);
-  Place p{dir.value, std::nullopt};
-  for (HostEntry& e : entries.value)
-    if (e.entry.name == path.back()) p.entry = std::move(e);
-  return p;
+  auto e = find(dir.value, path.back());
+  if (!e.ok()) return Result<Place>::fail(kPathNotFound);
+  return Place{dir.value, std::move(e.value)};
 }
 
 Result<DirEntry> HostDrive::stat(const DosPath& path) {
@@ -130,7 +148,9 @@ Result<std::vector<DirEntry>> HostDrive::list(const DosPath& dir) {
   using R = Result<std::vector<DirEntry>>;
   auto host = host_dir(dir, dir.size());
   if (!host.ok()) return R::fail(host.error);
-  auto entries = scan(host.value);
+  Fd fd(tree_.open(host.value, O_RDONLY | O_DIRECTORY));
+  if (!fd.valid()) return R::fail(kPathNotFound);
+  auto entries = scan(fd.get(), host.value, nullptr);
   if (!entries.ok()) return R::fail(entries.error);
   std::vector<DirEntry> out;
   for (const HostEntry& e : entries.value) out.push_back(e.entry);

@@ -43,7 +43,13 @@ class HostDrive final : public Drive {
     std::optional<HostEntry> entry;
     std::string host() const { return join(dir, entry->host); }
   };
-  Result<std::vector<HostEntry>> scan(const std::string& dir);
+  // The entry `host` in the folder open as dir_fd (host folder `dir`), when it is visible.
+  std::optional<HostEntry> visible(int dir_fd, const std::string& dir, const std::string& host,
+                                   const FcbName& name) const;
+  // The visible entries of a folder by DOS name, or only those named `only`.
+  Result<std::vector<HostEntry>> scan(int dir_fd, const std::string& dir, const FcbName* only);
+  // The entry a DOS name finds in a host folder, if any.
+  Result<std::optional<HostEntry>> find(const std::string& dir, const FcbName& name);
   Result<std::string> host_dir(const DosPath& path, size_t levels);
   Result<Place> place(const DosPath& path);
   Result<std::unique_ptr<DiscFile>> open_host(const std::string& rel, int flags);

@@ -1,8 +1,10 @@
 // No DOS name and no sequence of DOS calls reaches outside a drive's root, whether the
 // kernel resolves beneath the root (openat2) or the drive walks the path itself.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <ostream>
+#include <utility>
 
 #include "pc/dos/dos_fixture.h"
 
@@ -76,6 +78,21 @@ TEST_P(SandboxTest, SymlinksOutAreInvisibleAndUnusable) {
   r.di = kName2;
   mem().write_string(kSeg, kName, "MINE.TXT");
   EXPECT_TRUE(call(r).cf());
+  EXPECT_EQ(read_file(outside / "SECRET.TXT"), "secret");
+}
+
+// An upper-case name that is invisible (a link out, a pipe) gives way to another spelling that
+// is a plain file, as if it were not there.
+TEST_P(SandboxTest, AnInvisibleUpperCaseNameGivesWayToItsOtherSpellings) {
+  fs::create_symlink(outside / "SECRET.TXT", root / "SHADOW.TXT");
+  write_file(root / "shadow.txt", "inside");
+  ASSERT_EQ(::mkfifo((root / "PIPE.TXT").c_str(), 0600), 0);
+  write_file(root / "Pipe.txt", "plain");
+  for (const auto& [name, text] : {std::pair{"SHADOW.TXT", "inside"}, {"pipe.txt", "plain"}}) {
+    Regs r = call_name(0x3D00, name);
+    ASSERT_FALSE(r.cf()) << name;
+    EXPECT_EQ(read(r.ax, 10), text) << name;
+  }
   EXPECT_EQ(read_file(outside / "SECRET.TXT"), "secret");
 }
 

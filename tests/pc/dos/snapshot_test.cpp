@@ -3,8 +3,10 @@
 // directories, the date, the searches and the machine's counters.
 #include "pc/snapshot.h"
 
+#include <algorithm>
 #include <vector>
 
+#include "pc/bios/bda.h"
 #include "pc/dos/dos_fixture.h"
 
 namespace pc::testing {
@@ -34,6 +36,27 @@ TEST_F(SnapshotTest, MemoryNotesThePagesWrittenAndPutsBackOnlyThose) {
   EXPECT_EQ(m.read8(0x12345), 0);
   EXPECT_EQ(m.read8(0x90000), 9);
   EXPECT_FALSE(m.dirty(0x48));
+}
+
+// Interrupts and the BIOS's screen note only what they write: the stack, the BIOS data area,
+// the video memory, never the whole megabyte (which would make every restore copy it all).
+TEST_F(SnapshotTest, InterruptsAndVideoMarkOnlyThePagesTheyWrite) {
+  Memory& m = mem();
+  m.clear_dirty();
+  Regs r;
+  r.ax = 0x0E41;  // teletype 'A'
+  pc.machine().int86(0x10, r);
+  r = Regs{};
+  r.set_ah(0x30);  // DOS version
+  pc.machine().int86(0x21, r);
+  std::vector<uint32_t> dirty;
+  for (uint32_t p = 0; p < Memory::kPages; ++p)
+    if (m.dirty(p)) dirty.push_back(p);
+  const uint32_t video = (uint32_t{0xB800} << 4) >> Memory::kPageShift;
+  EXPECT_NE(std::find(dirty.begin(), dirty.end(), video), dirty.end());
+  EXPECT_NE(std::find(dirty.begin(), dirty.end(), (bda::kSeg << 4) >> Memory::kPageShift),
+            dirty.end());
+  EXPECT_LT(dirty.size(), 32u);
 }
 
 TEST_F(SnapshotTest, RestoreUndoesDosAndMemoryState) {
