@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace pc {
 
@@ -24,6 +25,13 @@ DirEntry dot_entry(const char* name, const DirEntry& dir) {
   e.size = 0;
   return e;
 }
+// The entry a path names, as a listing of it alone; empty when the folder lacks it.
+Result<std::vector<DirEntry>> one_entry(Drive& drive, const DosPath& path) {
+  auto e = drive.stat(path);
+  if (e.ok()) return std::vector<DirEntry>{e.value};
+  if (e.error == kFileNotFound) return std::vector<DirEntry>{};
+  return Result<std::vector<DirEntry>>::fail(e.error);
+}
 }  // namespace
 
 bool mask_admits(uint16_t mask, uint8_t attributes) {
@@ -43,14 +51,17 @@ uint16_t Search::first(std::string_view pattern, uint16_t mask, Dta& area) {
   if (p.path.empty()) return kPathNotFound;  // a directory, not a name to look for
   Drive* drive = drives_.get(p.drive);
   const DosPath dir(p.path.begin(), p.path.end() - 1);
-  auto entries = drive->list(dir);
+  const FcbName& leaf = p.path.back();
+  // A name without wildcards finds at most its own entry, so only that entry is looked up.
+  const bool exact = std::find(leaf.begin(), leaf.end(), '?') == leaf.end() && leaf[0] != '.';
+  auto entries = exact ? one_entry(*drive, p.path) : drive->list(dir);
   if (!entries.ok()) return kPathNotFound;
 
   Listing& l = listings_[next_id_ % kListings];
   l.id = next_id_;
   next_id_ = static_cast<uint16_t>(next_id_ + 1 == 0 ? 1 : next_id_ + 1);
   l.entries.clear();
-  if (!dir.empty()) {
+  if (!dir.empty() && !exact) {
     const auto self = drive->stat(dir);
     if (self.ok()) {
       l.entries.push_back(dot_entry(".", self.value));

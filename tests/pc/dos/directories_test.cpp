@@ -177,6 +177,16 @@ TEST_F(DirectoriesTest, FindFirstAndNextThroughTheTransferArea) {
   EXPECT_EQ(last_find_error, 18);
   EXPECT_EQ(find("NODIR\\*.*"), Names{});
   EXPECT_EQ(last_find_error, 3);
+  // A name without wildcards: its entry alone, under the mask, as a listing would give it.
+  EXPECT_EQ(find("DIR"), Names{});
+  EXPECT_EQ(last_find_error, 18);
+  EXPECT_EQ(find("dir", 0x10), (Names{"DIR"}));
+  EXPECT_EQ(find("MISSING.TXT"), Names{});
+  EXPECT_EQ(last_find_error, 18);
+  EXPECT_EQ(find("NODIR\\A.TXT"), Names{});
+  EXPECT_EQ(last_find_error, 3);
+  EXPECT_EQ(find("A.TXT\\B.TXT"), Names{});
+  EXPECT_EQ(last_find_error, 3);
   EXPECT_EQ(find("*.*", 0x08), Names{});  // no volume labels on host folders
   for (const char* bad : {"", "C:", "DIR\\", "A|B", "Q:*.*"}) {
     EXPECT_EQ(find(bad), Names{}) << bad;
