@@ -133,9 +133,9 @@ class Os {
   static const SwiEntry kSwis[];
 
   // Scheduling (os.cpp).
-  // Text waiting for room in register 1 goes on only once the PC has taken the register
-  // down to this many bytes, so that a run moves many bytes rather than one each time.
-  static constexpr size_t kR1Refill = 12;
+  // Text waiting for room in register 1 goes on only once the PC has emptied the register, so
+  // that each run fills it whole: the PC's next status read finds the refill already made.
+  static constexpr size_t kR1Refill = 0;
   static constexpr int kMovedOn = 2;  // register-2 polls that show the PC has left a reply behind
   static constexpr uint8_t kRegister3Data = 5;
 

@@ -4,10 +4,12 @@
 // been read, which is what makes that mode pace correctly.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace card::tube {
 
@@ -35,6 +37,21 @@ class Fifo {
       full_ = true;
       set_limits();
     }
+  }
+  // As many of the n bytes as there is room for, as that many writes would leave the
+  // register; gives how many.
+  size_t write_some(const uint8_t* v, size_t n) {
+    const size_t k = std::min<size_t>(n, count_ < room_below_ ? room_below_ - count_ : 0);
+    const uint32_t at = (head_ + count_) & kMask;
+    const size_t first = std::min<size_t>(k, kSlots - at);
+    std::memcpy(buf_.data() + at, v, first);
+    std::memcpy(buf_.data(), v + first, k - first);
+    count_ += uint32_t(k);
+    if (k > 0 && count_ == depth_) {
+      full_ = true;
+      set_limits();
+    }
+    return k;
   }
   // A read without data returns the last byte read again.
   uint8_t read() {

@@ -52,9 +52,7 @@ class Registers {
   // Text for register 1 in bulk: as much of it as there is room for; gives how much that was.
   size_t copro_write_text(const uint8_t* text, size_t n) {
     if (control_.t) return 0;
-    Fifo<kR1Depth>& f = to_pc_[0];
-    size_t k = 0;
-    for (; k < n && f.room(); ++k) f.write(text[k]);
+    const size_t k = to_pc_[0].write_some(text, n);
     copro_moves_[kWrites][0] += k;
     refresh(0);
     return k;

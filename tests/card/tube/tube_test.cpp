@@ -1,6 +1,8 @@
 // The Tube registers as the PC and the coprocessor see them.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "card/tube/frame.h"
 #include "card/tube/registers.h"
 
@@ -151,6 +153,48 @@ TEST(TubeRegisters, ASleepingCoprocessorWakesOnlyForWhatItWaitsFor) {
   EXPECT_TRUE(wakes([&] { r.pc_out(0, 0x81); }));
   EXPECT_TRUE(wakes([&] { r.pc_out(5, 1); }));
   EXPECT_FALSE(wakes([&] { r.pc_out(5, 1); }, false));
+}
+
+// Bytes written as one block leave the register as writing them one at a time would: the
+// same count taken, the same flags, the same bytes read back, across the wrap of its slots.
+TEST(TubeFifo, ABlockWriteActsAsThatManySingleWrites) {
+  struct Case {
+    size_t depth;
+    bool grouped;
+    size_t before;  // bytes written and read first, moving the start round the slots
+    size_t held;    // bytes left waiting
+    size_t n;
+  };
+  const Case cases[] = {{24, false, 0, 0, 5},   {24, false, 0, 0, 24},  {24, false, 0, 0, 30},
+                        {24, false, 20, 3, 24}, {24, false, 31, 0, 24}, {24, false, 7, 24, 4},
+                        {24, false, 9, 10, 0},  {2, true, 0, 0, 1},     {2, true, 0, 0, 5},
+                        {2, true, 3, 2, 2},     {1, false, 5, 0, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "depth " << c.depth << " before " << c.before << " held "
+                                    << c.held << " n " << c.n);
+    Fifo<24> one, block;
+    for (Fifo<24>* f : {&one, &block}) {
+      f->set_depth(c.depth, c.grouped);
+      for (size_t i = 0; i < c.before; ++i) {
+        f->write(uint8_t(0xF0 + i));
+        f->read();
+      }
+      for (size_t i = 0; i < c.held; ++i) f->write(uint8_t(0xA0 + i));
+    }
+    std::vector<uint8_t> text(c.n);
+    for (size_t i = 0; i < c.n; ++i) text[i] = uint8_t(i + 1);
+    size_t taken = 0;
+    for (size_t i = 0; i < c.n && one.room(); ++i, ++taken) one.write(text[i]);
+    EXPECT_EQ(block.write_some(text.data(), c.n), taken);
+    while (one.data() || block.data()) {
+      ASSERT_EQ(block.count(), one.count());
+      ASSERT_EQ(block.room(), one.room());
+      ASSERT_EQ(block.data(), one.data());
+      ASSERT_EQ(block.read(), one.read());
+    }
+    EXPECT_EQ(block.count(), one.count());
+    EXPECT_EQ(block.room(), one.room());
+  }
 }
 
 TEST(TubeFrames, HeadersStartsReleasesAndErrors) {
