@@ -42,12 +42,13 @@ class Fifo {
   // register; gives how many.
   size_t write_some(const uint8_t* v, size_t n) {
     const size_t k = std::min<size_t>(n, count_ < room_below_ ? room_below_ - count_ : 0);
+    if (k == 0) return 0;  // nothing to copy, and v may be null
     const uint32_t at = (head_ + count_) & kMask;
     const size_t first = std::min<size_t>(k, kSlots - at);
     std::memcpy(buf_.data() + at, v, first);
     std::memcpy(buf_.data(), v + first, k - first);
     count_ += uint32_t(k);
-    if (k > 0 && count_ == depth_) {
+    if (count_ == depth_) {
       full_ = true;
       set_limits();
     }
