@@ -6,21 +6,8 @@
 set -euo pipefail
 
 if [ "${1:-}" = setup ]; then
-  packages=(qemu-user gcc-arm-linux-gnueabi libc6-dev-armel-cross)
-  missing=()
-  for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-  done
-  [ ${#missing[@]} -eq 0 ] && exit 0
-  cmd="apt-get install -y --no-install-recommends ${missing[*]}"
-  if [ "$(id -u)" -eq 0 ]; then
-    echo "Installing for the benchmarks: ${missing[*]}"
-    apt-get update -q
-    DEBIAN_FRONTEND=noninteractive $cmd
-  else
-    echo "The benchmarks' qemu-arm row needs: ${missing[*]}" >&2
-    echo "Run as root: apt-get update && $cmd" >&2
-  fi
+  # Without them the qemu-arm row is left out; the other benchmarks still run.
+  "$(dirname "$0")/deps.sh" qemu-user gcc-arm-linux-gnueabi libc6-dev-armel-cross || true
   exit 0
 fi
 
