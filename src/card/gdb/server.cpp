@@ -209,7 +209,7 @@ void Server::on_event(PacketReader::Event& e) {
       return;
     case Kind::TooLong:
       if (!session_.no_ack()) send_raw("+");
-      if (log_) log_("gdb: dropped a packet longer than the card's stub takes");
+      if (log_) log_("gdb: dropped a packet longer than the card's debugger takes");
       send_packet("E01");
       return;
     case Kind::Packet: {
