@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <regex>
+#include <string>
+#include <utility>
 
 #include "programs/support/card_pc_fixture.h"
 
@@ -97,6 +99,19 @@ TEST_F(TypeAheadTest, KovapWithDirTypedAhead) {
                       "kovap: Exiting.\n");
 }
 
+// The seconds and the rate of a Dhrystone run of that many passes, as its two lines give them;
+// {0, 0} (and a failure) when they are not there.
+std::pair<long, long> timed_result(const std::string& out, long passes) {
+  std::smatch m;
+  const std::regex lines("Dhrystone\\(1\\.1\\) time for " + std::to_string(passes) +
+                         " passes = (\\d+)\nThis machine benchmarks at (\\d+) dhrystones/second\n");
+  if (!std::regex_search(out, m, lines)) {
+    ADD_FAILURE() << out;
+    return {0, 0};
+  }
+  return {std::stol(m[1]), std::stol(m[2])};
+}
+
 // DHRY.AXE on the coprocessor prints the PC benchmark's two lines; on a clock that moves with
 // every port access the passes take whole seconds of the coprocessor's clock.
 TEST_F(EndToEndTest, DhryOnTheCoprocessorPrintsTheSameTwoLines) {
@@ -109,16 +124,10 @@ TEST_F(EndToEndTest, DhryOnTheCoprocessorPrintsTheSameTwoLines) {
 
   set_clock_step(1'000'000);
   const Outcome timed = run(arm::arm_program(), "-X DHRY");
-  std::smatch m;
-  ASSERT_TRUE(
-      std::regex_search(timed.out, m,
-                        std::regex("Dhrystone\\(1\\.1\\) time for 50000 passes = (\\d+)\n"
-                                   "This machine benchmarks at (\\d+) dhrystones/second\n")))
-      << timed.out;
-  const long seconds = std::stol(m[1]);
-  EXPECT_GT(seconds, 0);
+  const auto [seconds, rate] = timed_result(timed.out, 50000);
+  ASSERT_GT(seconds, 0);
   EXPECT_LT(seconds, 1000);
-  EXPECT_EQ(std::stol(m[2]), 50000 / seconds);
+  EXPECT_EQ(rate, 50000 / seconds);
 }
 
 // DHRY takes a pass count, so that a fast card runs long enough for its seconds clock; a count
@@ -127,14 +136,9 @@ TEST_F(EndToEndTest, DhryOnTheCoprocessorTakesAPassCount) {
   load_zembrin();
   set_clock_step(1'000'000);
   const Outcome counted = run(arm::arm_program(), "-X DHRY 60000");
-  std::smatch m;
-  ASSERT_TRUE(
-      std::regex_search(counted.out, m,
-                        std::regex("Dhrystone\\(1\\.1\\) time for 60000 passes = (\\d+)\n"
-                                   "This machine benchmarks at (\\d+) dhrystones/second\n")))
-      << counted.out;
-  ASSERT_GT(std::stol(m[1]), 0);
-  EXPECT_EQ(std::stol(m[2]), 60000 / std::stol(m[1]));
+  const auto [seconds, rate] = timed_result(counted.out, 60000);
+  ASSERT_GT(seconds, 0);
+  EXPECT_EQ(rate, 60000 / seconds);
 
   for (const char* bad :
        {"DHRY 0", "DHRY x", "DHRY 12x", "DHRY 99999999999", "DHRY 2147483648", "DHRY 5 6"}) {
