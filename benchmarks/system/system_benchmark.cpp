@@ -108,7 +108,15 @@ bool work_seconds(benchmark::State& state, const Sandbox& box, const std::string
 
 // Runs every iteration with `once`, which gives the seconds one piece of work took, or a
 // negative value once it has failed the benchmark; records the units of work a second.
-// The figure is the median iteration's, so that one slow or lucky run does not move it.
+// The figure is the median iteration's, so that one slow or lucky run does not move it, and
+// the best iteration's is kept beside it.
+// The middle of the seconds, which it sorts.
+double median(std::vector<double>& seconds) {
+  std::sort(seconds.begin(), seconds.end());
+  const size_t n = seconds.size();
+  return n % 2 ? seconds[n / 2] : (seconds[n / 2 - 1] + seconds[n / 2]) / 2;
+}
+
 template <class Once>
 void record_rate(benchmark::State& state, double units, const char* key, Once once) {
   std::vector<double> seconds;
@@ -118,10 +126,8 @@ void record_rate(benchmark::State& state, double units, const char* key, Once on
     state.SetIterationTime(std::max(s, 1e-9));
     seconds.push_back(std::max(s, 1e-9));
   }
-  std::sort(seconds.begin(), seconds.end());
-  const size_t n = seconds.size();
-  const double middle = n % 2 ? seconds[n / 2] : (seconds[n / 2 - 1] + seconds[n / 2]) / 2;
-  results.set(key, units / middle);
+  const double middle = median(seconds);
+  results.set(key, units / middle, units / seconds.front());
 }
 
 double cpu_now() {
@@ -259,7 +265,7 @@ void BM_HostWrite(benchmark::State& state) {
 void BM_Start(benchmark::State& state) {
   constexpr int kInputEndedInProgram = 3;
   Sandbox box;
-  double total = 0;
+  std::vector<double> seconds;
   long peak = 0;
   for (auto _ : state) {
     const RunResult r = box.run({"ARM"}, {});
@@ -268,10 +274,11 @@ void BM_Start(benchmark::State& state) {
       return;
     }
     state.SetIterationTime(r.seconds);
-    total += r.seconds;
+    seconds.push_back(r.seconds);
     peak = std::max(peak, r.peak_bytes);
   }
-  results.set("start", total / double(state.iterations()));
+  const double middle = median(seconds);
+  results.set("start", middle, seconds.front());
   results.set("start_peak", double(peak));
 }
 
