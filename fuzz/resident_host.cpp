@@ -14,10 +14,10 @@
 namespace fuzz {
 
 // Shows nothing, and plays a user who reads along: once the machine has polled the keyboard
-// a while and found nothing, and something has been drawn since the last time, the user
-// presses Shift, so that paged output goes on. A machine that only waits (for a key, or for a
-// device that never gets ready) sees no more of the user and, with no input to come, switches
-// itself off as a piped session's PC does.
+// a while and found nothing, and the screen has been written to since the last time (a video
+// call), the user presses Shift, so that paged output goes on. A machine that only waits (for
+// a key, or for a device that never gets ready) sees no more of the user and, with no input
+// to come, switches itself off as a piped session's PC does.
 class QuietConsole final : public pc::Console {
  public:
   static constexpr uint32_t kPatience = 256;
@@ -25,20 +25,21 @@ class QuietConsole final : public pc::Console {
   void con_write(int, std::string_view) override {}
   void attach(pc::Bios& bios) override { bios_ = &bios; }
   void poll() override {
-    if (!drawn_ || !bios_ || bios_->keyboard().empty_polls() <= kPatience) return;
-    drawn_ = false;
+    if (!bios_ || bios_->keyboard().empty_polls() <= kPatience) return;
+    const uint64_t drawn = video_calls();
+    if (drawn == drawn_at_press_) return;
+    drawn_at_press_ = drawn;
     bios_->keyboard().press_shift();
   }
-  bool follows_text() const override { return true; }
-  void text_drawn(uint8_t, uint8_t, uint16_t) override { drawn_ = true; }
-  void scrolling(uint8_t, uint8_t) override { drawn_ = true; }
 
-  // As the start-up state has it.
-  void forget() { drawn_ = false; }
+  // As the start-up state has it: nothing drawn since.
+  void forget() { drawn_at_press_ = video_calls(); }
 
  private:
+  uint64_t video_calls() const { return bios_->machine().interrupt_counts()[0x10]; }
+
   pc::Bios* bios_ = nullptr;
-  bool drawn_ = false;
+  uint64_t drawn_at_press_ = 0;
 };
 
 namespace {
