@@ -127,9 +127,12 @@ ScratchDrive::ScratchDrive(Seed kind) : seed_(kind) {
   fs::create_directory(outside_);
   write_file(outside_ / "secret.txt", "outside the drive\n");
   seed();
+  // Every event but reads and closes, which only ever follow an open: the root is opened at
+  // nearly every DOS call, and each event costs the kernel and the read that skips it.
+  constexpr uint32_t kEvents = IN_ALL_EVENTS & ~(IN_ACCESS | IN_CLOSE_WRITE | IN_CLOSE_NOWRITE);
   watch_fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-  if (watch_fd_ < 0 || inotify_add_watch(watch_fd_, parent_.c_str(), IN_ALL_EVENTS) < 0 ||
-      inotify_add_watch(watch_fd_, outside_.c_str(), IN_ALL_EVENTS) < 0)
+  if (watch_fd_ < 0 || inotify_add_watch(watch_fd_, parent_.c_str(), kEvents) < 0 ||
+      inotify_add_watch(watch_fd_, outside_.c_str(), kEvents) < 0)
     broken("no watch on the folders outside the drive");
   escapes();
 }
