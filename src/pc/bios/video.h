@@ -44,20 +44,35 @@ class Video {
   void write_cells(uint8_t page, uint8_t ch, uint8_t attr, uint16_t count);
   void teletype(uint8_t ch);
 
-  uint8_t mode() const;
-  uint8_t active_page() const;
+  uint8_t mode() const { return bda()[bda::kVideoMode]; }
+  uint8_t active_page() const { return bda()[bda::kActivePage]; }
   uint8_t pages() const { return mode() == 7 ? 1 : 4; }
   uint16_t segment() const { return mode() == 7 ? kMonoSeg : kColourSeg; }
 
  private:
   // The BIOS data area and video memory, reached directly: both lie whole inside the 1 MiB.
-  // Writable spans mark only their own pages written.
-  uint8_t* bda() { return m_.mem().span(uint32_t{bda::kSeg} << 4, 0x100); }
+  // Writable spans mark only the pages they cover written.
   const uint8_t* bda() const { return m_.mem().data() + (uint32_t{bda::kSeg} << 4); }
-  uint8_t* video_memory() {
-    return m_.mem().span(uint32_t{segment()} << 4, mode() == 7 ? kMonoBytes : kColourBytes);
+  uint8_t* bda_out(uint16_t off, size_t n) {
+    return m_.mem().span((uint32_t{bda::kSeg} << 4) + off, n);
   }
-  uint16_t cell_offset(uint8_t page, uint8_t row, uint8_t col) const;
+  // `cells` cells of a page from row, col on, which lie on the page.
+  uint8_t* cells_out(uint8_t page, uint8_t row, uint8_t col, size_t cells) {
+    return m_.mem().span((uint32_t{segment()} << 4) + cell_offset(page, row, col), 2 * cells);
+  }
+  // The cursor of a page there is, when it stands on the page.
+  bool cursor_on_page(uint8_t page, uint8_t& row, uint8_t& col) const {
+    if (page >= pages()) return false;
+    const uint8_t* pos = bda() + bda::kCursorPos + 2 * page;
+    col = pos[0];
+    row = pos[1];
+    return row < kRows && col < kColumns;
+  }
+  // Any number of cells but one, from the cursor on.
+  [[gnu::noinline]] void write_run(uint8_t page, uint8_t ch, uint8_t attr, uint16_t count);
+  static uint16_t cell_offset(uint8_t page, uint8_t row, uint8_t col) {
+    return static_cast<uint16_t>(page * kPageBytes + (row * kColumns + col) * 2);
+  }
   void scroll_up_one_at_bottom();
 
   Machine& m_;
