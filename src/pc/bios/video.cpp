@@ -1,6 +1,7 @@
 #include "pc/bios/video.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "pc/console.h"
@@ -120,13 +121,14 @@ void Video::scroll(int lines, uint8_t attr, uint8_t top, uint8_t left, uint8_t b
       std::memmove(at(row), at(up ? row + n : row - n), span_bytes);
     }
   }
-  for (int i = moved; i < height; ++i) {
-    uint8_t* blank = at(up ? top + i : bottom - i);
-    for (size_t cell = 0; cell < span_bytes; cell += 2) {
-      blank[cell] = ' ';
-      blank[cell + 1] = attr;
-    }
+  // Blank rows are copies of one made once.
+  std::array<uint8_t, kColumns * 2> blank;
+  for (size_t cell = 0; cell < blank.size(); cell += 2) {
+    blank[cell] = ' ';
+    blank[cell + 1] = attr;
   }
+  for (int i = moved; i < height; ++i)
+    std::memcpy(at(up ? top + i : bottom - i), blank.data(), span_bytes);
 }
 
 uint16_t Video::read_cell(uint8_t page) const {
