@@ -65,27 +65,12 @@ bool Video::set_mode(uint8_t al) {
   return true;
 }
 
-// The calls of every character shown: kept to what they must do, with nothing to save and
-// restore on their way.
-void Video::set_cursor(uint8_t page, uint8_t row, uint8_t col) {
-  if (page >= pages()) return;
-  uint8_t* at = bda_out(static_cast<uint16_t>(bda::kCursorPos + 2 * page), 2);
-  at[0] = col;
-  at[1] = row;
-  if (listener_ && page == active_page()) listener_->cursor_moved(row, col);
+void Video::tell_drawn(uint8_t row, uint8_t col) {
+  listener_->text_drawn(row, col, 1);
 }
 
-void Video::write_cells(uint8_t page, uint8_t ch, uint8_t attr, uint16_t count) {
-  if (count != 1) {
-    write_run(page, ch, attr, count);
-    return;
-  }
-  uint8_t row, col;
-  if (!cursor_on_page(page, row, col)) return;
-  uint8_t* cell = cells_out(page, row, col, 1);
-  cell[0] = ch;
-  cell[1] = attr;
-  if (listener_ && page == active_page()) listener_->text_drawn(row, col, 1);
+void Video::tell_cursor(uint8_t row, uint8_t col) {
+  listener_->cursor_moved(row, col);
 }
 
 void Video::set_page(uint8_t page) {
