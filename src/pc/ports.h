@@ -14,12 +14,56 @@ class PortDevice {
   virtual void out(uint16_t port, uint8_t value) = 0;
 };
 
+// Eight ports of one busy device that the machine serves before the port table, with plain
+// calls in place of the virtual ones. Between its calls the device may leave the window open:
+// a read of offset n while bit n of `quiet` is set changes nothing in the device and is
+// answered from answers[n]; a write to `sink_offset` while sink_at < sink_end is a byte the
+// device would take into the memory at sink_at, where it lands (and sink_at moves on); a read
+// of `source_offset` while source_at < source_end is answered with *source_at (which moves
+// on), the byte the device would give. None of them reaches the device; it counts what the
+// window did at its next call. The machine
+// closes the window whenever the PC enters a program's own interrupt handler, so that a device
+// watching the PC move on between its accesses hears the first access after it.
+struct PortWindow {
+  uint8_t quiet = 0;
+  uint8_t sink_offset = 0;
+  uint8_t source_offset = 0;
+  uint8_t answers[8] = {};
+  uint8_t* sink_at = nullptr;
+  uint8_t* sink_end = nullptr;
+  const uint8_t* source_at = nullptr;
+  const uint8_t* source_end = nullptr;
+  void* device = nullptr;
+  uint8_t (*in)(void* device, uint16_t port) = nullptr;
+  void (*out)(void* device, uint16_t port, uint8_t value) = nullptr;
+
+  void close() {
+    quiet = 0;
+    sink_end = sink_at;
+    source_end = source_at;
+  }
+};
+
 class Ports {
  public:
+  static constexpr uint16_t kWindowPorts = 8;
+
   Ports() { devices_.fill(nullptr); }
   // Maps ports first .. first+count-1 to the device; returns false if any is taken.
   bool map(uint16_t first, uint16_t count, PortDevice* device);
+  // Maps eight ports from `first` to the device, served through its window while no other
+  // window is mapped (through the table alone otherwise). False when a port is taken.
+  bool map_window(uint16_t first, PortDevice* device, PortWindow* window);
+  // Unmaps the device's ports, and its window.
   void unmap(PortDevice* device);
+
+  // Where the window starts, as an offset that no port reaches while none is mapped: a port
+  // lies in the window when port - window_base() < kWindowPorts.
+  uint32_t window_base() const { return window_base_; }
+  PortWindow& window() const { return *window_; }
+  void close_window() const {
+    if (window_) window_->close();
+  }
   // Unmapped ports read FFh and ignore writes, as on an open bus.
   uint8_t in(uint16_t port) const {
     PortDevice* d = devices_[port];
@@ -30,7 +74,11 @@ class Ports {
   }
 
  private:
+  static constexpr uint32_t kNoWindow = 0xFFFF0000u;
   std::array<PortDevice*, 0x10000> devices_;
+  uint32_t window_base_ = kNoWindow;
+  PortDevice* window_device_ = nullptr;
+  PortWindow* window_ = nullptr;
 };
 
 // A device on a range of ports for as long as the mapping lives: it unmaps itself, so a device
@@ -41,6 +89,11 @@ class PortMapping {
   PortMapping(Ports& ports, uint16_t first, uint16_t count, PortDevice& device)
       : ports_(&ports), device_(&device) {
     if (!ports.map(first, count, &device)) ports_ = nullptr;
+  }
+  // The same through a window (see Ports::map_window).
+  PortMapping(Ports& ports, uint16_t first, PortDevice& device, PortWindow* window)
+      : ports_(&ports), device_(&device) {
+    if (!ports.map_window(first, &device, window)) ports_ = nullptr;
   }
   PortMapping(PortMapping&& other) noexcept
       : ports_(std::exchange(other.ports_, nullptr)), device_(other.device_) {}
