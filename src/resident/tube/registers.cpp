@@ -67,20 +67,22 @@ int wr_reg4(Zembrin& z, uint16_t byte) {
 int rdablk(Zembrin& z, uint16_t status_port, uint16_t seg, uint16_t off, uint16_t count) {
   Platform pc = z.pc;
   const uint16_t data = data_port(status_port);
-  for (uint32_t left = count == 0 ? 0x10000 : count; left != 0; --left, ++off) {
+  uint32_t left = count == 0 ? 0x10000 : count;
+  do {
     if (!wait_for(pc, status_port, kRoom)) return kTubeTimeout;
-    pc.mem().write8(seg, off, pc.inp(data));
-  }
+    pc.mem().write8(seg, off++, pc.inp(data));
+  } while (--left != 0);
   return 0;
 }
 
 int wrablk(Zembrin& z, uint16_t status_port, uint16_t seg, uint16_t off, uint16_t count) {
   Platform pc = z.pc;
   const uint16_t data = data_port(status_port);
-  for (uint32_t left = count == 0 ? 0x10000 : count; left != 0; --left, ++off) {
+  uint32_t left = count == 0 ? 0x10000 : count;
+  do {
     if (!wait_for(pc, status_port, kDataWaiting)) return kTubeTimeout;
-    pc.outp(data, pc.mem().read8(seg, off));
-  }
+    pc.outp(data, pc.mem().read8(seg, off++));
+  } while (--left != 0);
   return 0;
 }
 
