@@ -5,7 +5,6 @@
 namespace card {
 
 Card::Card(size_t ram_bytes) : cpu_(ram_bytes), os_(cpu_, regs_) {
-  window_.sink_offset = window_.source_offset = kRegister3Data;
   window_.device = this;
   window_.in = window_in;
   window_.out = window_out;
@@ -26,15 +25,17 @@ void Card::window_out(void* card, uint16_t port, uint8_t value) {
 }
 
 void Card::settle_moved() {
-  if (const size_t n = size_t(window_.sink_at - sink_start_)) {
-    regs_.pc_passed_r3(n, window_.sink_at[-1]);
+  uint8_t* const sunk = window_.sink_at[kRegister3Data];
+  if (const size_t n = size_t(sunk - sink_start_)) {
+    regs_.pc_passed_r3(n, sunk[-1]);
     os_.streamed(uint32_t(n));
-    sink_start_ = window_.sink_at;
+    sink_start_ = sunk;
   }
-  if (const size_t n = size_t(window_.source_at - source_start_)) {
-    regs_.pc_swapped_r3(n, window_.source_at[-1], *window_.source_at);
+  const uint8_t* const sourced = window_.source_at[kRegister3Data];
+  if (const size_t n = size_t(sourced - source_start_)) {
+    regs_.pc_swapped_r3(n, sourced[-1], *sourced);
     os_.streamed(uint32_t(n));
-    source_start_ = window_.source_at;
+    source_start_ = sourced;
   }
 }
 
@@ -47,12 +48,12 @@ void Card::publish() {
   std::memcpy(window_.answers, regs_.pc_statuses(), sizeof window_.answers);
   uint8_t* sink = nullptr;
   const size_t sunk = os_.stream_sink(sink);
-  window_.sink_at = sink_start_ = sink;
-  window_.sink_end = sink + sunk;
+  window_.sink_at[kRegister3Data] = sink_start_ = sink;
+  window_.sink_end[kRegister3Data] = sink + sunk;
   const uint8_t* source = nullptr;
   const size_t sourced = os_.stream_source(source);
-  window_.source_at = source_start_ = source;
-  window_.source_end = source + sourced;
+  window_.source_at[kRegister3Data] = source_start_ = source;
+  window_.source_end[kRegister3Data] = source + sourced;
 }
 
 Card::~Card() {

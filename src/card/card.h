@@ -93,7 +93,9 @@ class Card : public pc::PortDevice {
   // The window: what it moved since the last access counted (settle), and opened again for
   // what the registers and the OS allow after this one (publish).
   void settle() {
-    if (window_.sink_at != sink_start_ || window_.source_at != source_start_) settle_moved();
+    if (window_.sink_at[kRegister3Data] != sink_start_ ||
+        window_.source_at[kRegister3Data] != source_start_)
+      settle_moved();
   }
   void settle_moved();
   [[gnu::noinline]] void publish();

@@ -148,6 +148,14 @@ void Machine::set_host_service(std::function<void()> serve, uint64_t interval_ns
   quiet_points_ = 0;
 }
 
+uint8_t Machine::in_table(uint16_t port) {
+  return ports_.in(port);
+}
+
+void Machine::out_table(uint16_t port, uint8_t v) {
+  ports_.out(port, v);
+}
+
 void Machine::read_safe_point() {
   const uint64_t ns = clock_->safe_point_ns();
   if (ns >= next_due_ns_) due(ns);

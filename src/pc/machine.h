@@ -101,28 +101,28 @@ class Machine {
     if (offset < Ports::kWindowPorts) {
       PortWindow& w = ports_.window();
       if (w.quiet >> offset & 1) return w.answers[offset];
-      if (offset == w.source_offset && w.source_at != w.source_end) {
+      if (w.source_at[offset] != w.source_end[offset]) {
         ++activity_;  // as the device notes every byte it gives
-        return *w.source_at++;
+        return *w.source_at[offset]++;
       }
       return w.in(w.device, port);
     }
-    return ports_.in(port);
+    return in_table(port);
   }
   void out(uint16_t port, uint8_t v) {
     safe_point();
     const uint32_t offset = uint32_t{port} - ports_.window_base();
     if (offset < Ports::kWindowPorts) {
       PortWindow& w = ports_.window();
-      if (offset == w.sink_offset && w.sink_at != w.sink_end) {
-        *w.sink_at++ = v;
+      if (w.sink_at[offset] != w.sink_end[offset]) {
+        *w.sink_at[offset]++ = v;
         ++activity_;  // as the device notes every byte it takes
         return;
       }
       w.out(w.device, port, v);
       return;
     }
-    ports_.out(port, v);
+    out_table(port, v);
   }
 
   // Delivers pending INT 08h ticks while the interrupt flag is set. While it is clear only
@@ -188,6 +188,9 @@ class Machine {
   FarPtr add_rom_native(std::unique_ptr<Native> n);
   void install_timer();
   void read_safe_point();
+  // Ports other than the window's, kept out of line so that the window's stay short.
+  [[gnu::noinline]] uint8_t in_table(uint16_t port);
+  [[gnu::noinline]] void out_table(uint16_t port, uint8_t v);
   void due(uint64_t ns);
   void tick_due();
   void serve_host(uint64_t ns);

@@ -17,36 +17,38 @@ class PortDevice {
 // Eight ports of one busy device that the machine serves before the port table, with plain
 // calls in place of the virtual ones. Between its calls the device may leave the window open:
 // a read of offset n while bit n of `quiet` is set changes nothing in the device and is
-// answered from answers[n]; a write to `sink_offset` while sink_at < sink_end is a byte the
-// device would take into the memory at sink_at, where it lands (and sink_at moves on); a read
-// of `source_offset` while source_at < source_end is answered with *source_at (which moves
-// on), the byte the device would give. None of them reaches the device; it counts what the
-// window did at its next call. The machine
-// closes the window whenever the PC enters a program's own interrupt handler, so that a device
-// watching the PC move on between its accesses hears the first access after it.
+// answered from answers[n]; a write to offset n while sink_at[n] < sink_end[n] is a byte the
+// device would take into the memory at sink_at[n], where it lands (and sink_at[n] moves on); a
+// read of offset n while source_at[n] < source_end[n] is answered with *source_at[n] (which
+// moves on), the byte the device would give. None of them reaches the device; it counts what
+// the window did at its next call. The machine closes the window whenever the PC enters a
+// program's own interrupt handler, so that a device watching the PC move on between its
+// accesses hears the first access after it.
 struct PortWindow {
+  static constexpr int kPorts = 8;
+
   uint8_t quiet = 0;
-  uint8_t sink_offset = 0;
-  uint8_t source_offset = 0;
-  uint8_t answers[8] = {};
-  uint8_t* sink_at = nullptr;
-  uint8_t* sink_end = nullptr;
-  const uint8_t* source_at = nullptr;
-  const uint8_t* source_end = nullptr;
+  uint8_t answers[kPorts] = {};
+  uint8_t* sink_at[kPorts] = {};
+  uint8_t* sink_end[kPorts] = {};
+  const uint8_t* source_at[kPorts] = {};
+  const uint8_t* source_end[kPorts] = {};
   void* device = nullptr;
   uint8_t (*in)(void* device, uint16_t port) = nullptr;
   void (*out)(void* device, uint16_t port, uint8_t value) = nullptr;
 
   void close() {
     quiet = 0;
-    sink_end = sink_at;
-    source_end = source_at;
+    for (int n = 0; n < kPorts; ++n) {
+      sink_end[n] = sink_at[n];
+      source_end[n] = source_at[n];
+    }
   }
 };
 
 class Ports {
  public:
-  static constexpr uint16_t kWindowPorts = 8;
+  static constexpr uint16_t kWindowPorts = PortWindow::kPorts;
 
   Ports() { devices_.fill(nullptr); }
   // Maps ports first .. first+count-1 to the device; returns false if any is taken.

@@ -62,28 +62,41 @@ int wr_reg4(Zembrin& z, uint16_t byte) {
   return wreg(z, z.tube.reg4_status, byte);
 }
 
-// The block loops work on a copy of the platform, which nothing they call can change: its
-// machine stays at hand from one byte to the next.
+// A raw block on register 3: move(linear address) for each byte in turn, once the status
+// shows `ready`. The loops work on a copy of the platform, which nothing they call can change,
+// so that its machine stays at hand; a block that neither wraps in its segment nor at the top
+// of memory walks its linear addresses straight.
+template <typename Move>
+int each_block_byte(Platform& pc, uint16_t status_port, uint8_t ready, uint16_t seg, uint16_t off,
+                    uint16_t count, Move move) {
+  const uint32_t left = count == 0 ? 0x10000 : count;
+  const uint32_t first = pc::linear(seg, off);
+  if (off + left <= 0x10000 && first + left <= pc::kMemorySize) {
+    for (uint32_t lin = first, end = first + left; lin != end; ++lin) {
+      if (!wait_for(pc, status_port, ready)) return kTubeTimeout;
+      move(lin);
+    }
+    return 0;
+  }
+  for (uint32_t n = 0; n < left; ++n) {
+    if (!wait_for(pc, status_port, ready)) return kTubeTimeout;
+    move(pc::linear(seg, off++));
+  }
+  return 0;
+}
+
 int rdablk(Zembrin& z, uint16_t status_port, uint16_t seg, uint16_t off, uint16_t count) {
   Platform pc = z.pc;
   const uint16_t data = data_port(status_port);
-  uint32_t left = count == 0 ? 0x10000 : count;
-  do {
-    if (!wait_for(pc, status_port, kRoom)) return kTubeTimeout;
-    pc.mem().write8(seg, off++, pc.inp(data));
-  } while (--left != 0);
-  return 0;
+  return each_block_byte(pc, status_port, kRoom, seg, off, count,
+                         [&pc, data](uint32_t lin) { pc.mem().write8(lin, pc.inp(data)); });
 }
 
 int wrablk(Zembrin& z, uint16_t status_port, uint16_t seg, uint16_t off, uint16_t count) {
   Platform pc = z.pc;
   const uint16_t data = data_port(status_port);
-  uint32_t left = count == 0 ? 0x10000 : count;
-  do {
-    if (!wait_for(pc, status_port, kDataWaiting)) return kTubeTimeout;
-    pc.outp(data, pc.mem().read8(seg, off++));
-  } while (--left != 0);
-  return 0;
+  return each_block_byte(pc, status_port, kDataWaiting, seg, off, count,
+                         [&pc, data](uint32_t lin) { pc.outp(data, pc.mem().read8(lin)); });
 }
 
 bool reg_has_data(Zembrin& z, uint16_t status_port) {

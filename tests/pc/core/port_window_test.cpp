@@ -54,12 +54,11 @@ TEST_F(PortWindowTest, QuietReadsSinkAndSourceNeverReachTheDeviceTheRestAlwaysDo
   w.quiet = 0x05;  // offsets 0 and 2
   w.answers[0] = 0xC0;
   w.answers[2] = 0x80;
-  w.sink_offset = w.source_offset = 5;
-  w.sink_at = memory;
-  w.sink_end = memory + 2;
+  w.sink_at[5] = memory;
+  w.sink_end[5] = memory + 2;
   const uint8_t given[] = {7, 8};
-  w.source_at = given;
-  w.source_end = given + 1;
+  w.source_at[5] = given;
+  w.source_end[5] = given + 1;
   const uint64_t activity = m.activity();
 
   EXPECT_EQ(m.in(0x300), 0xC0);
@@ -76,8 +75,8 @@ TEST_F(PortWindowTest, QuietReadsSinkAndSourceNeverReachTheDeviceTheRestAlwaysDo
   EXPECT_EQ(dev.calls, "in 4;out 5=3;out 4=4;in 5;out 0=9;");
   EXPECT_EQ(memory[0], 1);
   EXPECT_EQ(memory[1], 2);
-  EXPECT_EQ(w.sink_at, memory + 2);
-  EXPECT_EQ(w.source_at, given + 1);
+  EXPECT_EQ(w.sink_at[5], memory + 2);
+  EXPECT_EQ(w.source_at[5], given + 1);
   EXPECT_EQ(m.activity(), activity + 3);  // each byte the window moved, as a device counts it
 }
 
@@ -137,15 +136,14 @@ TEST_F(PortWindowTest, AProgramInterruptClosesTheWindow) {
   m.attach(
       {0x2000, 0}, [](Regs&) {}, Entry::Program);
   w.quiet = 0x01;
-  w.sink_offset = 5;
-  w.sink_at = memory;
-  w.sink_end = memory + 4;
+  w.sink_at[5] = memory;
+  w.sink_end[5] = memory + 4;
   Regs r;
   m.int86(0x60, r);
   EXPECT_EQ(w.quiet, 0x01);
   m.int86(0x61, r);
   EXPECT_EQ(w.quiet, 0);
-  EXPECT_EQ(w.sink_end, w.sink_at);
+  EXPECT_EQ(w.sink_end[5], w.sink_at[5]);
   m.in(0x300);
   m.out(0x305, 1);
   EXPECT_EQ(dev.calls, "in 0;out 5=1;");
