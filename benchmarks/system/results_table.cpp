@@ -46,14 +46,18 @@ const double* Results::find(const std::string& key) const {
 }
 
 void Results::print() const {
-  std::printf("\n%-28s %14s  %-30s %9s  %-22s %s\n", "Measure", "Figure", "Reference", "Ratio",
-              "Goal", "Met");
+  std::printf("\n%-28s %14s %14s  %-30s %9s  %-22s %s\n", "Measure", "Figure", "Best", "Reference",
+              "Ratio", "Goal", "Met");
   for (const Row& row : kRows) {
     const double* figure = find(row.figure_key);
+    const double* best = find(std::string(row.figure_key) + ".best");
     const double* reference = row.reference_key ? find(row.reference_key) : nullptr;
-    char figure_text[32] = "not run", reference_text[48] = "-", ratio_text[16] = "-";
+    char figure_text[32] = "not run", best_text[32] = "-", reference_text[48] = "-",
+         ratio_text[16] = "-";
     if (figure)
       std::snprintf(figure_text, sizeof figure_text, "%.2f %s", *figure / row.scale, row.unit);
+    if (figure && best)
+      std::snprintf(best_text, sizeof best_text, "%.2f %s", *best / row.scale, row.unit);
     if (reference)
       std::snprintf(reference_text, sizeof reference_text, "%.2f %s %s", *reference / row.scale,
                     row.unit, row.reference_name);
@@ -64,8 +68,9 @@ void Results::print() const {
     if (known && share) std::snprintf(ratio_text, sizeof ratio_text, "%.4f", value);
     const bool met =
         known && (row.goal == Goal::AtMost ? value <= row.target : value >= row.target);
-    std::printf("%-28s %14s  %-30s %9s  %-22s %s\n", row.measure, figure_text, reference_text,
-                ratio_text, row.goal_text, known ? (met ? "yes" : "NO") : "unknown");
+    std::printf("%-28s %14s %14s  %-30s %9s  %-22s %s\n", row.measure, figure_text, best_text,
+                reference_text, ratio_text, row.goal_text,
+                known ? (met ? "yes" : "NO") : "unknown");
   }
 }
 

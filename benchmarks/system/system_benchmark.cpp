@@ -1,13 +1,16 @@
 // The whole system's speed: coprocessor programs run by `vantrel` (boot, ZEMBRIN, ARM -X).
 // Each measure is the difference between a run doing the work and one doing everything else,
-// beside the host doing the same work natively. Ends with one table of figures and goals.
+// beside the host doing the same work natively. Both sides are timed in the CPU time they
+// used (vantrel runs one thread), so other work on a shared machine moves the figures little;
+// only the start is wall time, as a user waits for it. Ends with one table of figures and
+// goals.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -86,7 +89,7 @@ class Sandbox {
 };
 
 // Runs `ARM -X base` and `ARM -X work`, each `times` times in one session, on a card with
-// room for the file measures, and gives the time the work took beyond the base, or fails the
+// room for the file measures, and gives the CPU time the work took beyond the base, or fails the
 // benchmark when the work's output lacks `expected`.
 bool work_seconds(benchmark::State& state, const Sandbox& box, const std::string& base,
                   const std::string& work, const std::string& expected, double& seconds,
@@ -99,13 +102,21 @@ bool work_seconds(benchmark::State& state, const Sandbox& box, const std::string
         ("ARM -X " + work + " did not print " + expected + ":\n" + w.output).c_str());
     return false;
   }
-  seconds = w.seconds - b.seconds;
+  seconds = w.cpu_seconds - b.cpu_seconds;
   return true;
 }
 
 // Runs every iteration with `once`, which gives the seconds one piece of work took, or a
 // negative value once it has failed the benchmark; records the units of work a second.
-// The figure is the median iteration's, so that one slow or lucky run does not move it.
+// The figure is the median iteration's, so that one slow or lucky run does not move it, and
+// the best iteration's is kept beside it.
+// The middle of the seconds, which it sorts.
+double median(std::vector<double>& seconds) {
+  std::sort(seconds.begin(), seconds.end());
+  const size_t n = seconds.size();
+  return n % 2 ? seconds[n / 2] : (seconds[n / 2 - 1] + seconds[n / 2]) / 2;
+}
+
 template <class Once>
 void record_rate(benchmark::State& state, double units, const char* key, Once once) {
   std::vector<double> seconds;
@@ -115,19 +126,23 @@ void record_rate(benchmark::State& state, double units, const char* key, Once on
     state.SetIterationTime(std::max(s, 1e-9));
     seconds.push_back(std::max(s, 1e-9));
   }
-  std::sort(seconds.begin(), seconds.end());
-  const size_t n = seconds.size();
-  const double middle = n % 2 ? seconds[n / 2] : (seconds[n / 2 - 1] + seconds[n / 2]) / 2;
-  results.set(key, units / middle);
+  const double middle = median(seconds);
+  results.set(key, units / middle, units / seconds.front());
 }
 
-// The seconds the host takes for work().
+double cpu_now() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// The CPU seconds the host takes for work(), in the kernel as well as its own code.
 template <class Work>
 double host_seconds(Work work) {
-  const auto start = std::chrono::steady_clock::now();
+  const double start = cpu_now();
   work();
   benchmark::ClobberMemory();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return cpu_now() - start;
 }
 
 // The rate of the work that `ARM -X work` does beyond `ARM -X base`.
@@ -250,7 +265,7 @@ void BM_HostWrite(benchmark::State& state) {
 void BM_Start(benchmark::State& state) {
   constexpr int kInputEndedInProgram = 3;
   Sandbox box;
-  double total = 0;
+  std::vector<double> seconds;
   long peak = 0;
   for (auto _ : state) {
     const RunResult r = box.run({"ARM"}, {});
@@ -259,19 +274,20 @@ void BM_Start(benchmark::State& state) {
       return;
     }
     state.SetIterationTime(r.seconds);
-    total += r.seconds;
+    seconds.push_back(r.seconds);
     peak = std::max(peak, r.peak_bytes);
   }
-  results.set("start", total / double(state.iterations()));
+  const double middle = median(seconds);
+  results.set("start", middle, seconds.front());
   results.set("start_peak", double(peak));
 }
 
-BENCHMARK(BM_HostRead)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FileLoad)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HostWrite)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FileSave)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HostRead)->UseManualTime()->Iterations(21)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FileLoad)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HostWrite)->UseManualTime()->Iterations(21)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FileSave)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OsByte)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Text)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Text)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DhrystoneNative)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DhrystoneCard)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Start)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);

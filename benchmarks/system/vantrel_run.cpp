@@ -48,6 +48,10 @@ RunResult run_vantrel(const std::filesystem::path& binary, const std::vector<std
   rusage usage{};
   wait4(pid, &status, 0, &usage);
   r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const auto to_seconds = [](const timeval& t) {
+    return double(t.tv_sec) + double(t.tv_usec) / 1e6;
+  };
+  r.cpu_seconds = to_seconds(usage.ru_utime) + to_seconds(usage.ru_stime);
   r.peak_bytes = usage.ru_maxrss * 1024L;
   r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   std::ifstream in(out_file, std::ios::binary);

@@ -9,10 +9,11 @@
 namespace bench {
 
 struct RunResult {
-  double seconds = 0;   // wall time from start to exit
-  long peak_bytes = 0;  // the process's peak resident memory
-  int status = -1;      // exit status; -1 if it did not exit normally
-  std::string output;   // what it wrote to standard output
+  double seconds = 0;      // wall time from start to exit
+  double cpu_seconds = 0;  // the CPU time it used, user and system (it runs one thread)
+  long peak_bytes = 0;     // the process's peak resident memory
+  int status = -1;         // exit status; -1 if it did not exit normally
+  std::string output;      // what it wrote to standard output
 };
 
 // Runs the binary with the arguments, standard input empty, and VANTREL_HOME set to home.
