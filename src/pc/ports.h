@@ -62,8 +62,10 @@ class Ports {
   // Where the window starts, as an offset that no port reaches while none is mapped: a port
   // lies in the window when port - window_base() < kWindowPorts.
   uint32_t window_base() const { return window_base_; }
-  PortWindow& window() const { return *window_; }
-  void close_window() const {
+  // The window mapped, only while one is; closing it (if one is) makes its device hear the
+  // next access to each of its ports.
+  PortWindow& window() { return *window_; }
+  void close_window() {
     if (window_) window_->close();
   }
   // Unmapped ports read FFh and ignore writes, as on an open bus.
