@@ -98,10 +98,21 @@ void Machine::enter(const Native& n, Regs& r) {
   r.set_flag(kFlagIF, restore.saved);
 }
 
+void Machine::int86_reached(uint8_t n, uint32_t vector, Regs& r) {
+  const Reached& slot = reached_[n];
+  const Native* native = slot.native && slot.vector == vector ? slot.native : reach(n, vector);
+  if (native && native->in_rom) {
+    enter_platform(*native, r);
+    return;
+  }
+  enter_vector(native, r);
+}
+
 const Machine::Native* Machine::reach(uint8_t n, uint32_t vector) {
   const Native* native =
       find_native(linear(static_cast<uint16_t>(vector >> 16), static_cast<uint16_t>(vector)));
-  reached_[n] = {vector, native};
+  const bool plain = native && native->in_rom && native->plain;
+  reached_[n] = {vector, native, plain ? native->plain : nullptr, plain ? native->owner : nullptr};
   return native;
 }
 

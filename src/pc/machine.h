@@ -74,12 +74,15 @@ class Machine {
   void int86(uint8_t n, Regs& r) {
     ++interrupt_counts_[n];
     safe_point();
-    const Native* native = vector_native(n);
-    if (native && native->in_rom) {
-      enter_platform(*native, r);
+    uint32_t v;
+    std::memcpy(&v, mem_.data() + 4 * n, 4);
+    if (const Reached& slot = reached_[n]; slot.plain && slot.vector == v) {
+      const bool saved = if_;  // as enter_platform()
+      slot.plain(slot.owner, r);
+      r.set_flag(kFlagIF, saved);
       return;
     }
-    enter_vector(native, r);
+    int86_reached(n, v, r);
   }
   // Software interrupts that have entered a program's own handler (not the BIOS's or DOS's):
   // a peer running in lockstep reads a change as the PC having gone on to another call.
@@ -218,18 +221,17 @@ class Machine {
   }
   const Native* find_native_slow(uint32_t at);
   // The native each vector reached last, keyed by the vector's value (emptied with recent_):
-  // an INT finds its handler with one look at the table.
+  // an INT finds its handler with one look at the table, and a platform handler of the ROM
+  // area that is a plain function is called straight from it.
   struct Reached {
     uint32_t vector = 0;
     const Native* native = nullptr;
+    PlainHandler plain = nullptr;
+    void* owner = nullptr;
   };
   std::array<Reached, 256> reached_{};
-  const Native* vector_native(uint8_t n) {
-    uint32_t v;
-    std::memcpy(&v, mem_.data() + 4 * n, 4);
-    const Reached& slot = reached_[n];
-    return slot.native && slot.vector == v ? slot.native : reach(n, v);
-  }
+  // An INT whose vector's native is not in reached_ as a plain ROM handler.
+  [[gnu::noinline]] void int86_reached(uint8_t n, uint32_t vector, Regs& r);
   const Native* reach(uint8_t n, uint32_t vector);
   void enter_vector(const Native* native, Regs& r);
   void forget_natives() {

@@ -13,9 +13,8 @@ void Memory::write32(uint16_t seg, uint16_t off, uint32_t v) {
   write16(seg, static_cast<uint16_t>(off + 2), static_cast<uint16_t>(v >> 16));
 }
 
-void Memory::note_written(uint32_t lin, size_t n) {
-  const uint32_t first = lin >> kPageShift;
-  std::memset(dirty_.data() + first, 1, ((lin + n - 1) >> kPageShift) - first + 1);
+void Memory::note_pages_between(uint32_t first, uint32_t last) {
+  if (last > first + 1) std::memset(dirty_.data() + first + 1, 1, last - first - 1);
 }
 
 bool Memory::contiguous(uint16_t off, uint32_t lin, size_t n) {

@@ -76,7 +76,8 @@ class Memory {
   void copy_out_linear(uint32_t lin, void* dst, size_t n) const;
 
   const uint8_t* data() const { return bytes_.data(); }
-  // The n writable bytes from lin, which lie whole below 1 MiB; their pages count as written.
+  // The n writable bytes from lin (n >= 1), which lie whole below 1 MiB; their pages count as
+  // written.
   uint8_t* span(uint32_t lin, size_t n) {
     note_written(lin, n);
     return bytes_.data() + lin;
@@ -93,8 +94,16 @@ class Memory {
   // True when n bytes from off (at linear address lin) wrap neither in the segment nor at
   // 1 MiB, so that they lie one after another.
   static bool contiguous(uint16_t off, uint32_t lin, size_t n);
-  // Marks the pages of n contiguous bytes from lin as written.
-  void note_written(uint32_t lin, size_t n);
+  // Marks the pages of n contiguous bytes from lin as written. Up to a page of them lie on
+  // the first page and the last, and bytes of a size known here cost two stores.
+  void note_written(uint32_t lin, size_t n) {
+    const uint32_t first = lin >> kPageShift;
+    const uint32_t last = static_cast<uint32_t>((lin + n - 1) >> kPageShift);
+    dirty_[first] = 1;
+    dirty_[last] = 1;
+    if (n > (1u << kPageShift)) note_pages_between(first, last);
+  }
+  void note_pages_between(uint32_t first, uint32_t last);
 
   std::array<uint8_t, kMemorySize> bytes_;
   std::array<uint8_t, kPages> dirty_;

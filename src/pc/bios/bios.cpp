@@ -22,7 +22,10 @@ Bios::Bios(Machine& m, Console& console)
 }
 
 void Bios::int10(Regs& r) {
-  if (video_calls_++ % kVideoCallsPerPoll == 0) console_.poll();
+  if (video_calls_++ % kVideoCallsPerPoll == 0) {
+    int10_polled(r);
+    return;
+  }
   // Writing a character and moving the cursor, the calls of every character shown, go
   // straight to their services.
   switch (r.ah()) {
@@ -36,6 +39,11 @@ void Bios::int10(Regs& r) {
     default:
       int10_other(r);
   }
+}
+
+void Bios::int10_polled(Regs& r) {
+  console_.poll();
+  int10_other(r);
 }
 
 void Bios::int10_other(Regs& r) {

@@ -23,6 +23,8 @@ class Bios {
   friend class Snapshot;
   void int10(Regs& r);
   [[gnu::noinline]] void int10_other(Regs& r);
+  // A call that gives the console its look first.
+  [[gnu::noinline]] void int10_polled(Regs& r);
 
   // Video calls give the console a look (for keys and a redraw) only every so often: the
   // look reads the host's clock, which costs more than writing a character.

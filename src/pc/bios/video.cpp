@@ -1,6 +1,7 @@
 #include "pc/bios/video.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "pc/console.h"
@@ -11,14 +12,6 @@ namespace {
 constexpr uint16_t kBlank = 0x0720;  // a space, light grey on black
 constexpr uint16_t kColourCursor = 0x0607;
 constexpr uint16_t kMonoCursor = 0x0B0C;
-
-// The first cell again in the count - 1 cells after it.
-[[gnu::noinline]] void repeat_cell(uint8_t* cells, uint16_t count) {
-  for (uint16_t i = 1; i < count; ++i) {
-    cells[2 * i] = cells[0];
-    cells[2 * i + 1] = cells[1];
-  }
-}
 }  // namespace
 
 Video::Video(Machine& m, Console& console) : m_(m), console_(console) {}
@@ -27,21 +20,9 @@ void Video::bind_console() {
   listener_ = console_.follows_text() ? &console_ : nullptr;
 }
 
-uint8_t Video::mode() const {
-  return bda()[bda::kVideoMode];
-}
-
-uint8_t Video::active_page() const {
-  return bda()[bda::kActivePage];
-}
-
 uint16_t Video::cursor(uint8_t page) const {
   const uint8_t* at = bda() + bda::kCursorPos + 2 * (page & 7);
   return static_cast<uint16_t>(at[0] | at[1] << 8);
-}
-
-uint16_t Video::cell_offset(uint8_t page, uint8_t row, uint8_t col) const {
-  return static_cast<uint16_t>(page * kPageBytes + (row * kColumns + col) * 2);
 }
 
 bool Video::set_mode(uint8_t al) {
@@ -84,12 +65,12 @@ bool Video::set_mode(uint8_t al) {
   return true;
 }
 
-void Video::set_cursor(uint8_t page, uint8_t row, uint8_t col) {
-  if (page >= pages()) return;
-  uint8_t* at = bda() + bda::kCursorPos + 2 * page;
-  at[0] = col;
-  at[1] = row;
-  if (listener_ && page == active_page()) listener_->cursor_moved(row, col);
+void Video::tell_drawn(uint8_t row, uint8_t col) {
+  listener_->text_drawn(row, col, 1);
+}
+
+void Video::tell_cursor(uint8_t row, uint8_t col) {
+  listener_->cursor_moved(row, col);
 }
 
 void Video::set_page(uint8_t page) {
@@ -110,14 +91,12 @@ void Video::scroll(int lines, uint8_t attr, uint8_t top, uint8_t left, uint8_t b
   const int height = bottom - top + 1;
   const int n = lines == 0 || std::abs(lines) >= height ? height : std::abs(lines);
   const bool up = lines >= 0;
-  uint8_t* cells = video_memory();
-  const uint8_t page = active_page();
   // A row's cells from left to right lie one after another: each row moves as one span, and
   // rows of the full width as one block.
   const size_t span_bytes = size_t(right - left + 1) * 2;
-  const auto at = [&](int row) {
-    return cells + cell_offset(page, static_cast<uint8_t>(row), left);
-  };
+  uint8_t* const first =
+      cells_out(active_page(), top, left, (height - 1) * kColumns + span_bytes / 2);
+  const auto at = [&](int row) { return first + (row - top) * kColumns * 2; };
   const int moved = height - n;
   if (span_bytes == kColumns * 2u) {
     if (moved > 0) std::memmove(at(up ? top : top + n), at(up ? top + n : top), moved * span_bytes);
@@ -127,13 +106,14 @@ void Video::scroll(int lines, uint8_t attr, uint8_t top, uint8_t left, uint8_t b
       std::memmove(at(row), at(up ? row + n : row - n), span_bytes);
     }
   }
-  for (int i = moved; i < height; ++i) {
-    uint8_t* blank = at(up ? top + i : bottom - i);
-    for (size_t cell = 0; cell < span_bytes; cell += 2) {
-      blank[cell] = ' ';
-      blank[cell + 1] = attr;
-    }
+  // Blank rows are copies of one made once.
+  std::array<uint8_t, kColumns * 2> blank;
+  for (size_t cell = 0; cell < blank.size(); cell += 2) {
+    blank[cell] = ' ';
+    blank[cell + 1] = attr;
   }
+  for (int i = moved; i < height; ++i)
+    std::memcpy(at(up ? top + i : bottom - i), blank.data(), span_bytes);
 }
 
 uint16_t Video::read_cell(uint8_t page) const {
@@ -143,20 +123,17 @@ uint16_t Video::read_cell(uint8_t page) const {
       segment(), cell_offset(page, static_cast<uint8_t>(pos >> 8), static_cast<uint8_t>(pos)));
 }
 
-void Video::write_cells(uint8_t page, uint8_t ch, uint8_t attr, uint16_t count) {
-  if (page >= pages()) return;
-  const uint8_t* pos = bda() + bda::kCursorPos + 2 * page;
-  const uint8_t col = pos[0];
-  const uint8_t row = pos[1];
-  if (row >= kRows || col >= kColumns) return;
-  if (count == 0) return;
+void Video::write_run(uint8_t page, uint8_t ch, uint8_t attr, uint16_t count) {
+  uint8_t row, col;
+  if (count == 0 || !cursor_on_page(page, row, col)) return;
   // Repeats run on into the following cells, but never past the page.
   const uint16_t room = static_cast<uint16_t>((kRows - row) * kColumns - col);
   count = std::min(count, room);
-  uint8_t* cells = video_memory() + cell_offset(page, row, col);
-  cells[0] = ch;  // one cell, the common case, without the set-up of a loop for many
-  cells[1] = attr;
-  if (count > 1) repeat_cell(cells, count);
+  uint8_t* cells = cells_out(page, row, col, count);
+  for (uint16_t i = 0; i < count; ++i) {
+    cells[2 * i] = ch;
+    cells[2 * i + 1] = attr;
+  }
   if (listener_ && page == active_page()) listener_->text_drawn(row, col, count);
 }
 
@@ -189,7 +166,7 @@ void Video::teletype(uint8_t ch) {
       }
       break;
     default: {
-      video_memory()[cell_offset(page, static_cast<uint8_t>(row), static_cast<uint8_t>(col))] = ch;
+      cells_out(page, static_cast<uint8_t>(row), static_cast<uint8_t>(col), 1)[0] = ch;
       if (listener_) listener_->text_drawn(static_cast<uint8_t>(row), static_cast<uint8_t>(col), 1);
       if (++col == kColumns) {
         col = 0;

@@ -90,12 +90,7 @@ bool exec_has_more(Zembrin& z) {
 
 // Up to a step's worth of the characters waiting on register 1, to the screen; how many.
 int show_output(Zembrin& z) {
-  int moved = 0;
-  while (moved < kOutputPerStep && reg1_has_data(z)) {
-    scr_putc(z, reg1_take(z));
-    ++moved;
-  }
-  return moved;
+  return scr_put_all(z, kOutputPerStep, [&z] { return reg1_has_data(z) ? reg1_take(z) : -1; });
 }
 
 }  // namespace

@@ -258,6 +258,20 @@ void scr_putc(Zembrin& z, int c) {
     control(z, c);
 }
 
+bool scr_text_only(const Zembrin& z) {
+  const Vdu& v = z.vdu;
+  const Output& o = z.output;
+  return (o.spool_handle == 0 || (o.output_stream & kNoSpool) != 0) && z.core.using_stdio == 0 &&
+         v.vdu_disabled == 0 && o.op_scrn != 0 && v.esc_2nd_flag != 1 && v.esc_nth_flag != 1 &&
+         v.blob_on == 0 && !serial_stream_on(z) && !printer_stream_on(z);
+}
+
+void scr_put_text(Zembrin& z, int c) {
+  Vdu& v = z.vdu;
+  outchar(z, v.c_tab[static_cast<size_t>(c & 0xFF)], v.scr_atts);
+  scr_fwd(z);
+}
+
 void set_stdio(Zembrin& z, int on) {
   z.core.using_stdio = static_cast<uint16_t>(on);
   if (on && z.vdu.blob_on) blob_off(z);

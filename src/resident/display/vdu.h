@@ -11,6 +11,28 @@ struct Zembrin;
 void scr_init(Zembrin& z);
 // One output byte, 0 to 255.
 void scr_putc(Zembrin& z, int c);
+// Whether the bytes that follow go to the screen alone: no spool file, standard I/O, printer or
+// serial stream, copy cursor or control code collecting its parameters, and the VDU enabled.
+// Only the driver's own handling of a byte that is not printable changes that.
+bool scr_text_only(const Zembrin& z);
+// A printable byte (32 to 255 but 127) while scr_text_only() holds, shown as scr_putc() shows it.
+void scr_put_text(Zembrin& z, int c);
+// The bytes `next` gives, shown as scr_putc() shows them, until it gives -1 or `limit` have
+// gone; how many went. A run of printable text takes the short way.
+template <class Next>
+int scr_put_all(Zembrin& z, int limit, Next next) {
+  int moved = 0;
+  bool text_only = scr_text_only(z);
+  for (int c; moved < limit && (c = next()) >= 0; ++moved) {
+    if (text_only && c > 31 && c != 127) {
+      scr_put_text(z, c);
+      continue;
+    }
+    scr_putc(z, c);
+    text_only = scr_text_only(z);
+  }
+  return moved;
+}
 void set_stdio(Zembrin& z, int on);
 void scr_curs(Zembrin& z, int row, int col);
 // Blanks the text window with the current attribute and homes the cursor.

@@ -61,6 +61,13 @@ void previous_row(Zembrin& z) {
   show_cursor(z);
 }
 
+// From the window's last column (or the screen's) to the first of the next row.
+[[gnu::noinline]] void wrap_fwd(Zembrin& z) {
+  z.vdu.scol = z.vdu.wmincol;
+  scr_page_wait(z);
+  next_row(z);
+}
+
 }  // namespace
 
 void scr_set_window(Zembrin& z, int left, int right, int top, int bottom) {
@@ -113,12 +120,11 @@ void scr_clear(Zembrin& z) {
   scr_home(z);
 }
 
+// The step after every character shown: only the wrap at the row's end costs more.
 void scr_fwd(Zembrin& z) {
   Vdu& v = z.vdu;
   if (v.scol == v.wmaxcol || v.scol >= kLastCol) {
-    v.scol = v.wmincol;
-    scr_page_wait(z);
-    next_row(z);
+    wrap_fwd(z);
     return;
   }
   ++v.scol;

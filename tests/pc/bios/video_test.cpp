@@ -214,6 +214,47 @@ TEST_F(VideoTest, DrawingOnAHiddenPageIsNotReported) {
   EXPECT_EQ(console.events, std::vector<std::string>{});
 }
 
+// The calls of every character shown tell a console of the cells and the cursor only while it
+// follows the text, and only for the page on show; the screen is drawn the same either way.
+TEST(VideoListenerTest, OnlyAConsoleThatFollowsTheTextHearsOfCellsAndCursorMoves) {
+  struct Listening : RecordingConsole {
+    bool follows = true;
+    bool follows_text() const override { return follows; }
+    void cursor_moved(uint8_t row, uint8_t col) override {
+      events.push_back("cursor " + std::to_string(row) + "," + std::to_string(col));
+    }
+  };
+  for (const bool follows : {true, false}) {
+    Machine m{std::make_unique<VirtualClock>()};
+    Listening console;
+    console.follows = follows;
+    Bios bios(m, console);
+    console.events.clear();
+    const auto video = [&](uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx) {
+      Regs r;
+      r.ax = ax;
+      r.bx = bx;
+      r.cx = cx;
+      r.dx = dx;
+      m.int86(0x10, r);
+    };
+    video(0x0200, 0x0000, 0, 0x0305);  // page 0 on show
+    video(0x0941, 0x001E, 1, 0);
+    video(0x0942, 0x001E, 3, 0);
+    video(0x0200, 0x0100, 0, 0x0406);  // page 1, hidden
+    video(0x0943, 0x0107, 1, 0);
+    video(0x0200, 0x0000, 0, 0x1950);  // off the screen: kept, and nothing drawn there
+    video(0x0944, 0x0007, 1, 0);
+    EXPECT_EQ(m.mem().read16(kColour, (3 * 80 + 5) * 2), 0x1E42) << follows;
+    EXPECT_EQ(m.mem().read16(kColour, (3 * 80 + 7) * 2), 0x1E42) << follows;
+    EXPECT_EQ(m.mem().read16(kColour, 0x1000 + (4 * 80 + 6) * 2), 0x0743) << follows;
+    EXPECT_EQ(m.mem().read16(bda::kSeg, bda::kCursorPos), 0x1950) << follows;
+    const std::vector<std::string> heard = {"cursor 3,5", "text 3,5 x1", "text 3,5 x3",
+                                            "cursor 25,80"};
+    EXPECT_EQ(console.events, follows ? heard : std::vector<std::string>{}) << follows;
+  }
+}
+
 TEST_F(VideoTest, MonochromeModeUsesItsOwnMemory) {
   call(0x10, 0x0007);
   call(0x10, 0x0E41);

@@ -176,6 +176,45 @@ TEST_F(MachineTest, ProgramHandlersEnterWithInterruptsOffAndIretRestoresTheFlag)
   EXPECT_TRUE(m.interrupts_enabled());
 }
 
+// A plain ROM handler is called straight from the vector table once reached: it must still be
+// left the moment the vector moves, run with the caller's interrupt flag and hand it back in
+// the flags, and never count as a program's interrupt.
+TEST_F(MachineTest, APlainRomHandlerFollowsItsVectorAndTheCallersInterruptFlag) {
+  struct Owner {
+    std::string calls;
+    std::vector<bool> if_seen;
+    Machine* m = nullptr;
+  } owner{{}, {}, &m};
+  const FarPtr rom = m.add_rom_handler(
+      [](void* o, Regs& r) {
+        auto* w = static_cast<Owner*>(o);
+        w->calls += 'r';
+        w->if_seen.push_back(w->m->interrupts_enabled());
+        r.flags = 0x0002;  // a handler that clears every flag
+      },
+      &owner);
+  const FarPtr mine{0x2000, 16};
+  m.attach(mine, [&](Regs&) { owner.calls += 'p'; });
+  m.set_vector(0x62, rom);
+  const uint64_t programs = m.program_interrupt_count();
+  Regs r;
+  m.int86(0x62, r);
+  EXPECT_TRUE(r.flags & kFlagIF);
+  m.cli();
+  m.int86(0x62, r);
+  EXPECT_FALSE(r.flags & kFlagIF);
+  m.sti();
+  EXPECT_EQ(m.program_interrupt_count(), programs);
+  m.set_vector(0x62, mine);
+  m.int86(0x62, r);
+  EXPECT_EQ(m.program_interrupt_count(), programs + 1);
+  m.set_vector(0x62, rom);
+  m.int86(0x62, r);
+  EXPECT_EQ(owner.calls, "rrpr");
+  EXPECT_EQ(owner.if_seen, (std::vector<bool>{true, false, true}));
+  EXPECT_EQ(m.interrupt_counts()[0x62], 4u);
+}
+
 TEST_F(MachineTest, ACallReachesTheHandlerAttachedNowAndNothingOnceDetached) {
   const FarPtr at{0x2000, 8};
   std::string calls;

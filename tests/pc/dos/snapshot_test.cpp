@@ -4,6 +4,7 @@
 #include "pc/snapshot.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "pc/bios/bda.h"
@@ -22,10 +23,13 @@ TEST_F(SnapshotTest, MemoryNotesThePagesWrittenAndPutsBackOnlyThose) {
   m.write8(0x12345, 1);
   m.write16(0x1000, 0x03FF, 0xBEEF);  // a word across a page boundary
   m.fill(0x2000, 0, 7, 3000);         // three pages
+  m.fill(0x3000, 0x03FF, 7, 1026);    // a page's worth and two bytes: three pages again
+  m.fill(0x4000, 0x03FF, 7, 1025);    // one byte less: two
   std::vector<uint32_t> dirty;
   for (uint32_t p = 0; p < Memory::kPages; ++p)
     if (m.dirty(p)) dirty.push_back(p);
-  EXPECT_EQ(dirty, (std::vector<uint32_t>{0x40, 0x41, 0x48, 0x80, 0x81, 0x82}));
+  EXPECT_EQ(dirty, (std::vector<uint32_t>{0x40, 0x41, 0x48, 0x80, 0x81, 0x82, 0xC0, 0xC1, 0xC2,
+                                          0x100, 0x101}));
 
   // Back from an image of zeros: the pages written, and no other.
   m.write8(0x90000, 9);
@@ -57,6 +61,34 @@ TEST_F(SnapshotTest, InterruptsAndVideoMarkOnlyThePagesTheyWrite) {
   EXPECT_NE(std::find(dirty.begin(), dirty.end(), (bda::kSeg << 4) >> Memory::kPageShift),
             dirty.end());
   EXPECT_LT(dirty.size(), 32u);
+}
+
+// Whatever the video services change lies on pages they note: put back from the image taken
+// before, the whole megabyte is as it was.
+TEST_F(SnapshotTest, WhatTheVideoServicesWriteIsAllPutBack) {
+  Memory& m = mem();
+  const std::vector<uint8_t> before(m.data(), m.data() + kMemorySize);
+  m.clear_dirty();
+  const auto video = [&](uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
+    Regs r;
+    r.ax = ax;
+    r.bx = bx;
+    r.cx = cx;
+    r.dx = dx;
+    pc.machine().int86(0x10, r);
+  };
+  video(0x0200, 0x0000, 0, 0x0C3F);  // row 12, column 63: the cell just below a page edge
+  video(0x0941, 0x001F, 1);
+  video(0x0942, 0x001F, 20);         // a run across the page edge
+  video(0x0200, 0x0300, 0, 0x1840);  // the last page's bottom row
+  video(0x0943, 0x0307, 1);
+  video(0x0E44);                          // teletype on the active page
+  video(0x0601, 0x1E00, 0x0000, 0x184F);  // the whole screen up a line
+  video(0x0702, 0x2F00, 0x0305, 0x1040);  // a window down two
+  video(0x0501);                          // another page shown
+  ASSERT_NE(std::memcmp(before.data(), m.data(), kMemorySize), 0);
+  m.restore_written(before.data());
+  EXPECT_EQ(std::memcmp(before.data(), m.data(), kMemorySize), 0);
 }
 
 TEST_F(SnapshotTest, RestoreUndoesDosAndMemoryState) {

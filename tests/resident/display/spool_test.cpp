@@ -1,5 +1,7 @@
 // Spooling: every byte the driver gets is copied to the spool file before anything else is
 // decided about it.
+#include <string>
+
 #include "resident/display/queue.h"
 #include "resident/display/vdu.h"
 #include "resident/filing/filing_fixture.h"
@@ -37,6 +39,19 @@ TEST_F(SpoolTest, HiddenAndSwitchedOffBytesAreSpooledAllTheSame) {
                                             "c\x1c\x00\x18\x4f\x00"
                                             "d",
                                             13));
+}
+
+// Text that comes as a run takes no short way past the spool file.
+TEST_F(SpoolTest, ARunOfTextIsSpooledByteForByte) {
+  const std::string run =
+      "ab\x15"
+      "cd\x06"
+      "ef";
+  size_t at = 0;
+  scr_put_all(z, 82, [&] { return at < run.size() ? static_cast<uint8_t>(run[at++]) : -1; });
+  EXPECT_EQ(screen_row(0), "abef");
+  ASSERT_EQ(adfs_close(z, z.output.spool_handle), 0);
+  EXPECT_EQ(host_read("SPOOL"), run);
 }
 
 TEST_F(SpoolTest, AFailingSpoolWriteEndsSpoolingSilently) {
