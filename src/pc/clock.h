@@ -22,6 +22,15 @@ class Clock {
     unread_left_ = safe_points_per_read_;
     return seen_ns_ = safe_point_read();
   }
+  // The reading that the safe points to come answer with until the next one is taken.
+  uint64_t last_reading() const { return seen_ns_; }
+  // Those safe points, handed to a caller that counts them itself: the next safe_point_ns()
+  // reads afresh.
+  unsigned take_unread() {
+    const unsigned n = unread_left_ - 1;
+    unread_left_ = 1;
+    return n;
+  }
   // The machine has nothing to do until `ns` from now at the latest (waiting for a key
   // or a tick). A host clock may sleep; a virtual clock moves on.
   virtual void idle(uint64_t ns) = 0;

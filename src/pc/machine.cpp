@@ -118,7 +118,10 @@ const Machine::Native* Machine::reach(uint8_t n, uint32_t vector) {
 
 void Machine::enter_vector(const Native* native, Regs& r) {
   if (!native) return;
-  if (native->entry == Entry::Program) ++program_interrupts_;
+  if (native->entry == Entry::Program) {
+    ++program_interrupts_;
+    ports_.close_window();
+  }
   enter(*native, r);
 }
 
@@ -153,6 +156,21 @@ void Machine::set_host_service(std::function<void()> serve, uint64_t interval_ns
   host_interval_ns_ = interval_ns;
   next_service_ns_ = host_service_ ? clock_->now_ns() + interval_ns : UINT64_MAX;
   next_due_ns_ = std::min(next_tick_ns_, next_service_ns_);
+  quiet_points_ = 0;
+}
+
+uint8_t Machine::in_table(uint16_t port) {
+  return ports_.in(port);
+}
+
+void Machine::out_table(uint16_t port, uint8_t v) {
+  ports_.out(port, v);
+}
+
+void Machine::read_safe_point() {
+  const uint64_t ns = clock_->safe_point_ns();
+  if (ns >= next_due_ns_) due(ns);
+  quiet_points_ = clock_->last_reading() < next_due_ns_ ? int(clock_->take_unread()) : 0;
 }
 
 void Machine::due(uint64_t ns) {

@@ -96,22 +96,46 @@ class Machine {
   void cli() { if_ = false; }
   void sti() { if_ = true; }
 
-  // Port accesses are safe points: pending timer ticks are delivered first.
+  // Port accesses are safe points: pending timer ticks are delivered first. The ports of the
+  // window (see PortWindow) are served before the port table.
   uint8_t in(uint16_t port) {
     safe_point();
-    return ports_.in(port);
+    const uint32_t offset = uint32_t{port} - ports_.window_base();
+    if (offset < Ports::kWindowPorts) {
+      PortWindow& w = ports_.window();
+      if (w.quiet >> offset & 1) return w.answers[offset];
+      if (w.source_at[offset] != w.source_end[offset]) {
+        ++activity_;  // as the device notes every byte it gives
+        return *w.source_at[offset]++;
+      }
+      return w.in(w.device, port);
+    }
+    return in_table(port);
   }
   void out(uint16_t port, uint8_t v) {
     safe_point();
-    ports_.out(port, v);
+    const uint32_t offset = uint32_t{port} - ports_.window_base();
+    if (offset < Ports::kWindowPorts) {
+      PortWindow& w = ports_.window();
+      if (w.sink_at[offset] != w.sink_end[offset]) {
+        *w.sink_at[offset]++ = v;
+        ++activity_;  // as the device notes every byte it takes
+        return;
+      }
+      w.out(w.device, port, v);
+      return;
+    }
+    out_table(port, v);
   }
 
   // Delivers pending INT 08h ticks while the interrupt flag is set. While it is clear only
   // one tick stays latched, as the interrupt controller would keep it. Until the tick after
   // those accounted for is due there is nothing to deliver or to lose. The host service runs
-  // here too when its turn has come.
+  // here too when its turn has come. The safe points that the clock would answer with a
+  // reading from before anything is due are only counted.
   void safe_point() {
-    if (const uint64_t ns = clock_->safe_point_ns(); ns >= next_due_ns_) due(ns);
+    if (--quiet_points_ >= 0) return;
+    read_safe_point();
   }
   // Work of the host's own (the console's screen and keys) that must not wait on what the
   // emulated PC does: run at the safe points at least every `interval_ns` of the machine's
@@ -166,6 +190,10 @@ class Machine {
   }
   FarPtr add_rom_native(std::unique_ptr<Native> n);
   void install_timer();
+  void read_safe_point();
+  // Ports other than the window's, kept out of line so that the window's stay short.
+  [[gnu::noinline]] uint8_t in_table(uint16_t port);
+  [[gnu::noinline]] void out_table(uint16_t port, uint8_t v);
   void due(uint64_t ns);
   void tick_due();
   void serve_host(uint64_t ns);
@@ -216,6 +244,7 @@ class Machine {
   uint64_t accounted_ = 0;     // ticks delivered or lost while interrupts were off
   uint64_t next_tick_ns_ = 0;  // when tick accounted_ + 1 is due (0: not worked out yet)
   uint64_t next_due_ns_ = 0;   // the sooner of the next tick and the next host service
+  int quiet_points_ = 0;       // safe points to come that can find nothing due (after this one)
   std::function<void()> host_service_;
   uint64_t host_interval_ns_ = 0;
   uint64_t next_service_ns_ = UINT64_MAX;

@@ -97,6 +97,7 @@ void Snapshot::restore() {
   m.delivered_ = machine_->delivered_;
   m.activity_ = machine_->activity_;
   m.program_interrupts_ = machine_->program_interrupts_;
+  m.ports_.close_window();
 
   Dos& dos = pc_.dos();
   const DosState& d = *dos_;

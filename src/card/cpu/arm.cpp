@@ -61,6 +61,9 @@ Arm::Arm(size_t ram_bytes, Backend backend) : core_(std::make_unique<Core>()) {
   c.half_end = ram_bytes & ~size_t{1};
   c.word_end = ram_bytes & ~size_t{3};
   c.code_words = static_cast<uint32_t>(ram_bytes / 4);
+  ram_ = c.ram;
+  ram_bytes_ = c.ram_size;
+  code_lines_ = c.code_pages;
   reset();
   set_backend(backend);
 }
@@ -70,6 +73,9 @@ Arm::Arm(Arm&&) noexcept = default;
 Arm& Arm::operator=(Arm&& other) noexcept {
   jit_.reset();  // before the core it works on
   core_ = std::move(other.core_);
+  ram_ = other.ram_;
+  ram_bytes_ = other.ram_bytes_;
+  code_lines_ = other.code_lines_;
   jit_ = std::move(other.jit_);
   debug_ = std::move(other.debug_);
   return *this;
@@ -138,13 +144,6 @@ void Arm::take_exception(Exception e) {
   c.r[15] = entry.vector;
 }
 
-bool Arm::read8(uint32_t a, uint8_t& v) const {
-  uint32_t w = 0;
-  if (!load8(*core_, a, w)) return false;
-  v = static_cast<uint8_t>(w);
-  return true;
-}
-
 bool Arm::read16(uint32_t a, uint16_t& v) const {
   uint8_t b[2];
   if (!read_block(a, b, 2)) return false;
@@ -159,8 +158,18 @@ bool Arm::read32(uint32_t a, uint32_t& v) const {
   return true;
 }
 
-bool Arm::write8(uint32_t a, uint8_t v) {
-  return store8(*core_, a, v);
+size_t Arm::plain_run(uint32_t a, size_t max, uint8_t*& at) const {
+  if (a >= ram_bytes_) return 0;
+  const size_t stop = std::min(ram_bytes_, size_t{a} + max);
+  size_t end = a;
+  while (end < stop && !code_lines_[end >> kCodePageShift])
+    end = ((end >> kCodePageShift) + 1) << kCodePageShift;
+  at = ram_ + a;
+  return std::min(end, stop) - a;
+}
+
+void Arm::code_stored(uint32_t a) {
+  invalidate(*core_, a);
 }
 
 bool Arm::write16(uint32_t a, uint16_t v) {

@@ -39,6 +39,9 @@ enum Mode : uint32_t {
 // The architectural exceptions, for take_exception().
 enum class Exception { Reset, Undefined, Swi, PrefetchAbort, DataAbort, Irq, Fiq };
 
+// The code pages are 64-byte lines: data stored beside code seldom shares one with it.
+inline constexpr int kCodePageShift = 6;
+
 struct Core;
 namespace jit {
 class Translator;
@@ -89,12 +92,29 @@ class Arm {
   // Memory for the OS and the loader, byte-exact and little-endian at any address (the
   // alignment rules are the CPU's, not these calls'). False, with nothing done, when any byte
   // lies outside RAM.
-  bool read8(uint32_t a, uint8_t& v) const;
+  bool read8(uint32_t a, uint8_t& v) const {
+    if (a >= ram_bytes_) return false;
+    v = ram_[a];
+    return true;
+  }
   bool read16(uint32_t a, uint16_t& v) const;
   bool read32(uint32_t a, uint32_t& v) const;
-  bool write8(uint32_t a, uint8_t v);
+  // Inline for the OS's block transfers, which store a byte per PC access: only a store to a
+  // line that ran as code goes further, to drop what was decoded or translated from it.
+  bool write8(uint32_t a, uint8_t v) {
+    if (a >= ram_bytes_) return false;
+    ram_[a] = v;
+    if (code_lines_[a >> kCodePageShift]) [[unlikely]]
+      code_stored(a);
+    return true;
+  }
   bool write16(uint32_t a, uint16_t v);
   bool write32(uint32_t a, uint32_t v);
+  // RAM itself, for a block transfer that moves bytes in bulk, and the run of bytes from `a`
+  // that stores can reach without write8's code check (up to the first line that ran as code,
+  // or the end of RAM; at most `max`), with `at` set to the first of them.
+  const uint8_t* ram() const { return ram_; }
+  size_t plain_run(uint32_t a, size_t max, uint8_t*& at) const;
   bool read_block(uint32_t a, void* dst, size_t n) const;
   bool write_block(uint32_t a, const void* src, size_t n);
   size_t ram_size() const;
@@ -119,9 +139,14 @@ class Arm {
 
  private:
   RunResult interpret(uint64_t max_instructions);
+  void code_stored(uint32_t a);
   RunResult run_debug(uint64_t max_instructions);  // debug_run.cpp
 
   std::unique_ptr<Core> core_;
+  // The core's RAM and its code lines, at hand for the inline accesses.
+  uint8_t* ram_ = nullptr;
+  size_t ram_bytes_ = 0;
+  const uint8_t* code_lines_ = nullptr;
   Debug debug_;
   std::unique_ptr<jit::Translator> jit_;
 };

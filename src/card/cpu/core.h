@@ -39,8 +39,6 @@ inline constexpr uint32_t kControlBits = kI | kF | kModeBits;
 bool valid_mode(uint32_t mode);
 bool has_spsr(uint32_t mode);
 
-// The code pages are 64-byte lines: data stored beside code seldom shares one with it.
-inline constexpr int kCodePageShift = 6;
 // Core::code_pages bits: a word of the page was decoded, or translated to host code.
 inline constexpr uint8_t kPageDecoded = 1, kPageTranslated = 2;
 

@@ -148,6 +148,15 @@ bool Os::after(const PcAccess& a) {
   return a.offset == kRegister3Data && block_nmi();
 }
 
+size_t Os::stream_source(const uint8_t*& at) const {
+  if (stream_ != Stream::ToPc || !regs_.r3_refills() || transfer_address_ == 0) return 0;
+  uint8_t held = 0;
+  if (!cpu_.read8(transfer_address_ - 1, held) || held != regs_.r3_held()) return 0;
+  const size_t left = cpu_.ram_size() - transfer_address_;  // each read fetches the next byte
+  at = cpu_.ram() + (transfer_address_ - 1);
+  return std::min(left, kStreamRun);
+}
+
 void Os::pc_access_begins(const PcAccess& a) {
   const bool error_sequence = (a.offset == 2 && !a.write) || a.offset == 6 || a.offset == 7;
   access_moves_on_ = a.pc_went_on || !error_sequence;

@@ -93,6 +93,38 @@ class Os {
     return before_general(a);
   }
   bool after(const PcAccess& a);
+  // Register 3's data port while the OS sleeps with a block streaming: the byte moves between
+  // the register and RAM on the PC's own access, as its NMI would move it. False, with nothing
+  // done, when the access needs the general path.
+  bool stream_to_pc(uint8_t& value) {
+    if (stream_ != Stream::ToPc || !regs_.r3_refills()) return false;
+    uint8_t next = 0;
+    cpu_.read8(transfer_address_++, next);  // outside RAM reads as 0
+    value = regs_.pc_swap_r3(next);
+    ++moved_;
+    return true;
+  }
+  bool stream_from_pc(uint8_t value) {
+    if (stream_ != Stream::FromPc || !regs_.r3_passes()) return false;
+    regs_.pc_pass_r3(value);
+    cpu_.write8(transfer_address_++, value);  // outside RAM is lost
+    ++moved_;
+    return true;
+  }
+  // Where the PC's next bytes of a streaming block can go straight between RAM and the port,
+  // as many of them as the calls above would move without a change (none when they would not
+  // serve the access): from the PC into RAM up to the first line that ran as code; to the PC
+  // from the byte register 3 holds, which is RAM's byte before the transfer address. The OS
+  // hears of the bytes moved afterwards, by count.
+  size_t stream_sink(uint8_t*& at) {
+    if (stream_ != Stream::FromPc || !regs_.r3_passes()) return 0;
+    return cpu_.plain_run(transfer_address_, kStreamRun, at);
+  }
+  size_t stream_source(const uint8_t*& at) const;
+  void streamed(uint32_t n) {
+    transfer_address_ += n;
+    moved_ += n;
+  }
   // Every shortcut off: each access runs the OS and takes the general path. Same wire traffic,
   // only slower; for tests that pin the shortcuts down.
   void set_shortcuts(bool on) { shortcuts_ = on; }
@@ -138,6 +170,7 @@ class Os {
   static constexpr size_t kR1Refill = 0;
   static constexpr int kMovedOn = 2;  // register-2 polls that show the PC has left a reply behind
   static constexpr uint8_t kRegister3Data = 5;
+  static constexpr size_t kStreamRun = 64 * 1024;  // bytes a stream's window covers at most
 
   enum class Stream { None, FromPc, ToPc };
   // The OS sleeps on the registers while it waits with nothing to do until the PC changes what
@@ -152,20 +185,9 @@ class Os {
         a.value = regs_.pc_in(a.offset);
         return true;
       }
-      if (stream_ != Stream::ToPc || !regs_.r3_refills()) return false;
-      uint8_t next = 0;
-      cpu_.read8(transfer_address_++, next);  // outside RAM reads as 0
-      a.value = regs_.pc_swap_r3(next);
-      ++moved_;
-      a.moved = true;
-      return true;
+      return a.moved = stream_to_pc(a.value);
     }
-    if (a.offset != kRegister3Data || stream_ != Stream::FromPc || !regs_.r3_passes()) return false;
-    regs_.pc_pass_r3(a.value);
-    cpu_.write8(transfer_address_++, a.value);  // outside RAM is lost
-    ++moved_;
-    a.moved = true;
-    return true;
+    return a.moved = a.offset == kRegister3Data && stream_from_pc(a.value);
   }
   Before before_general(const PcAccess& a);
   // The PC has just moved a byte through register 3's data port: while a block transfer is

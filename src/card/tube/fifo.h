@@ -75,6 +75,13 @@ class Fifo {
   // A byte written to the empty register and read straight away: only the last byte read
   // remains of it.
   void pass(uint8_t v) { last_ = v; }
+  // The byte the next read takes.
+  uint8_t next() const { return buf_[head_]; }
+  // A run of swaps, the last byte read `last` and `next` in its place.
+  void swapped(uint8_t last, uint8_t next) {
+    last_ = last;
+    buf_[head_] = next;
+  }
   void clear() {
     head_ = count_ = 0;
     full_ = false;

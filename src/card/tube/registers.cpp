@@ -10,7 +10,7 @@ int index_of(int reg) {
 }  // namespace
 
 void Registers::reset() {
-  asleep_ = false;
+  quiet_ = 0;
   control_ = Control{};
   pacing_ = Pacing::None;
   set_depths();
@@ -43,7 +43,7 @@ void Registers::clear_registers() {
 void Registers::pc_out(uint8_t offset, uint8_t value) {
   const int reg = (offset & 7) / 2 + 1;
   if ((offset & 1) == 0) {
-    asleep_ = false;
+    quiet_ = 0;
     // Only register 1's status port is the control register; the others ignore writes.
     if (reg != 1) return;
     control_.write(value);
@@ -52,7 +52,7 @@ void Registers::pc_out(uint8_t offset, uint8_t value) {
     for (int i = 0; i < 4; ++i) refresh(i);
     return;
   }
-  if (reg != 3 || r3_wakes_) asleep_ = false;
+  if (reg != 3 || r3_wakes_) quiet_ = 0;
   if (!control_.t) to_copro_[index_of(reg)].write(value);
   refresh(index_of(reg));
 }

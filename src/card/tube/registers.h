@@ -28,8 +28,13 @@ class Registers {
   // The PC side: offset 0-7 from the port base. A status is kept ready as the registers
   // change, so that reading one costs no more than a look.
   uint8_t pc_in(uint8_t offset) {
-    return offset & 1 ? pc_read_data((offset >> 1) & 3) : status_[(offset >> 1) & 3];
+    return offset & 1 ? pc_read_data((offset >> 1) & 3) : status_[offset & 6];
   }
+  // The statuses as the PC reads them, by offset (the data ports' entries are unused), and
+  // the offsets whose reads change nothing, bit n for offset n: the status ports while the
+  // coprocessor sleeps, none while it runs (a read is then its cue to run).
+  const uint8_t* pc_statuses() const { return status_; }
+  uint8_t pc_quiet_reads() const { return quiet_; }
   void pc_out(uint8_t offset, uint8_t value);
 
   // A PC write to register 3's data port whose byte the coprocessor takes the moment it
@@ -40,6 +45,11 @@ class Registers {
     ++copro_moves_[kReads][2];
     to_copro_[2].pass(value);
   }
+  // n such writes at once, the last of them `last`.
+  void pc_passed_r3(uint64_t n, uint8_t last) {
+    copro_moves_[kReads][2] += n;
+    to_copro_[2].pass(last);
+  }
 
   // The same for a block to the PC: when register 3 holds its one byte, the PC's read takes
   // it and the coprocessor's next byte takes its place.
@@ -47,6 +57,13 @@ class Registers {
   uint8_t pc_swap_r3(uint8_t next) {
     ++copro_moves_[kWrites][2];
     return to_pc_[2].swap(next);
+  }
+  // The byte register 3 holds for the PC, and n such reads at once: the last read `last`,
+  // the register left holding `next`.
+  uint8_t r3_held() const { return to_pc_[2].next(); }
+  void pc_swapped_r3(uint64_t n, uint8_t last, uint8_t next) {
+    copro_moves_[kWrites][2] += n;
+    to_pc_[2].swapped(last, next);
   }
 
   // Text for register 1 in bulk: as much of it as there is room for; gives how much that was.
@@ -71,12 +88,12 @@ class Registers {
   // bytes in it (text waiting for room goes on only once the PC has drained it that far) and,
   // unless `r3_wakes`, those of register 3 (a block's NMI moves its bytes meanwhile).
   void sleep(size_t r1_level, bool r3_wakes) {
-    asleep_ = true;
+    quiet_ = kStatusOffsets;
     r1_level_ = uint32_t(r1_level);
     r3_wakes_ = r3_wakes;
   }
-  void wake() { asleep_ = false; }
-  bool asleep() const { return asleep_; }
+  void wake() { quiet_ = 0; }
+  bool asleep() const { return quiet_ != 0; }
   // Bytes the coprocessor has taken from (kReads) or given to (kWrites) each register (index
   // reg - 1) since switch-on.
   static constexpr int kReads = 0, kWrites = 1;
@@ -94,7 +111,7 @@ class Registers {
     Fifo<kR1Depth>& f = to_pc_[i];
     const uint8_t v = f.read();
     if (f.count() == 0) refresh(i);  // a read changes the status only once it empties
-    if (i == 0 ? f.count() <= r1_level_ : i != 2 || r3_wakes_) asleep_ = false;
+    if (i == 0 ? f.count() <= r1_level_ : i != 2 || r3_wakes_) quiet_ = 0;
     return v;
   }
   // Works out the status of register i + 1 afresh.
@@ -107,15 +124,16 @@ class Registers {
     }
     if (i == 2 && pacing_ == Pacing::ToPc) room = data;
     if (i == 2 && pacing_ == Pacing::FromPc) data = room;
-    status_[i] = uint8_t(data << 7 | room << 6 | 0x3F);
+    status_[2 * i] = uint8_t(data << 7 | room << 6 | 0x3F);
   }
   void clear_registers();
   void set_depths();
 
   Control control_;
   Pacing pacing_ = Pacing::None;
-  uint8_t status_[4] = {};
-  bool asleep_ = false;
+  static constexpr uint8_t kStatusOffsets = 0x55;
+  uint8_t status_[8] = {};
+  uint8_t quiet_ = 0;  // asleep: kStatusOffsets
   bool r3_wakes_ = true;
   uint32_t r1_level_ = 0;
   uint64_t copro_moves_[2][4] = {};

@@ -14,9 +14,9 @@ constexpr uint32_t kWaitPolls = VANTREL_FUZZ_POLL_LIMIT;
 constexpr uint32_t kWaitPolls = kPollLimit;
 #endif
 
-bool wait_for(Zembrin& z, uint16_t status_port, uint8_t bit) {
+bool wait_for(Platform& pc, uint16_t status_port, uint8_t bit) {
   for (uint32_t n = 0; n < kWaitPolls; ++n)
-    if (z.pc.inp(status_port) & bit) return true;
+    if (pc.inp(status_port) & bit) return true;
   return false;
 }
 
@@ -27,12 +27,12 @@ uint16_t data_port(uint16_t status_port) {
 }  // namespace
 
 int rdreg(Zembrin& z, uint16_t status_port) {
-  if (!wait_for(z, status_port, kDataWaiting)) return kTubeTimeout;
+  if (!wait_for(z.pc, status_port, kDataWaiting)) return kTubeTimeout;
   return z.pc.inp(data_port(status_port));
 }
 
 int wreg(Zembrin& z, uint16_t status_port, uint16_t byte) {
-  if (!wait_for(z, status_port, kRoom)) return kTubeTimeout;
+  if (!wait_for(z.pc, status_port, kRoom)) return kTubeTimeout;
   z.pc.outp(data_port(status_port), static_cast<uint8_t>(byte));
   return 0;
 }
@@ -62,24 +62,41 @@ int wr_reg4(Zembrin& z, uint16_t byte) {
   return wreg(z, z.tube.reg4_status, byte);
 }
 
-int rdablk(Zembrin& z, uint16_t status_port, uint16_t seg, uint16_t off, uint16_t count) {
-  uint32_t left = count == 0 ? 0x10000 : count;
-  while (left != 0) {
-    if (!wait_for(z, status_port, kRoom)) return kTubeTimeout;
-    z.pc.mem().write8(seg, off++, z.pc.inp(data_port(status_port)));
-    --left;
+// A raw block on register 3: move(linear address) for each byte in turn, once the status
+// shows `ready`. The loops work on a copy of the platform, which nothing they call can change,
+// so that its machine stays at hand; a block that neither wraps in its segment nor at the top
+// of memory walks its linear addresses straight.
+template <typename Move>
+int each_block_byte(Platform& pc, uint16_t status_port, uint8_t ready, uint16_t seg, uint16_t off,
+                    uint16_t count, Move move) {
+  const uint32_t left = count == 0 ? 0x10000 : count;
+  const uint32_t first = pc::linear(seg, off);
+  if (off + left <= 0x10000 && first + left <= pc::kMemorySize) {
+    for (uint32_t lin = first, end = first + left; lin != end; ++lin) {
+      if (!wait_for(pc, status_port, ready)) return kTubeTimeout;
+      move(lin);
+    }
+    return 0;
+  }
+  for (uint32_t n = 0; n < left; ++n) {
+    if (!wait_for(pc, status_port, ready)) return kTubeTimeout;
+    move(pc::linear(seg, off++));
   }
   return 0;
 }
 
+int rdablk(Zembrin& z, uint16_t status_port, uint16_t seg, uint16_t off, uint16_t count) {
+  Platform pc = z.pc;
+  const uint16_t data = data_port(status_port);
+  return each_block_byte(pc, status_port, kRoom, seg, off, count,
+                         [&pc, data](uint32_t lin) { pc.mem().write8(lin, pc.inp(data)); });
+}
+
 int wrablk(Zembrin& z, uint16_t status_port, uint16_t seg, uint16_t off, uint16_t count) {
-  uint32_t left = count == 0 ? 0x10000 : count;
-  while (left != 0) {
-    if (!wait_for(z, status_port, kDataWaiting)) return kTubeTimeout;
-    z.pc.outp(data_port(status_port), z.pc.mem().read8(seg, off++));
-    --left;
-  }
-  return 0;
+  Platform pc = z.pc;
+  const uint16_t data = data_port(status_port);
+  return each_block_byte(pc, status_port, kDataWaiting, seg, off, count,
+                         [&pc, data](uint32_t lin) { pc.outp(data, pc.mem().read8(lin)); });
 }
 
 bool reg_has_data(Zembrin& z, uint16_t status_port) {

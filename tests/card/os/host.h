@@ -14,10 +14,12 @@ constexpr int kTimeout = -526;
 
 class Host {
  public:
-  explicit Host(pc::PortDevice& card, uint16_t base = 0x300) : card_(card), base_(base) {}
+  explicit Host(pc::PortDevice& card, uint16_t base = 0x300) : card_(&card), base_(base) {}
+  // The accesses from now on through `ports` (a PC's ports, say) rather than the card's own.
+  void reach_through(pc::PortDevice& ports) { card_ = &ports; }
 
-  uint8_t in(int offset) { return card_.in(uint16_t(base_ + offset)); }
-  void out(int offset, uint8_t v) { card_.out(uint16_t(base_ + offset), v); }
+  uint8_t in(int offset) { return card_->in(uint16_t(base_ + offset)); }
+  void out(int offset, uint8_t v) { card_->out(uint16_t(base_ + offset), v); }
   uint8_t status(int reg) { return in(2 * (reg - 1)); }
 
   // A byte from register reg, polling its status up to 65,535 times.
@@ -141,7 +143,7 @@ class Host {
     while (status(2) & 0x80) in(3);
   }
 
-  pc::PortDevice& card_;
+  pc::PortDevice* card_;
   uint16_t base_;
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -257,6 +258,38 @@ TEST_F(MachineTest, TimerTicksAreDeliveredAtSafePointsAndCountInTheBiosDataArea)
   m.in(0x80);
   EXPECT_EQ(m.ticks_delivered(), 18u);
   EXPECT_EQ(m.mem().read32(0x40, 0x6C), start + 18);
+}
+
+// A clock read afresh only every fourth safe point, as the host's is every 128th.
+class SampledClock final : public Clock {
+ public:
+  SampledClock() : Clock(4) {}
+  uint64_t now_ns() override { return now; }
+  std::tm start_local() override { return VirtualClock{}.start_local(); }
+  void idle(uint64_t ns) override { now += ns; }
+  uint64_t now = 0;
+  int reads = 0;
+
+ private:
+  uint64_t safe_point_read() override {
+    ++reads;
+    return now;
+  }
+};
+
+// The safe points between the clock's readings are only counted: the clock is read as often as
+// ever, and a tick that falls due is delivered at the first safe point that reads it.
+TEST(SafePoints, TheClockIsReadEveryFewAndATickArrivesAtTheNextReading) {
+  auto* clock = new SampledClock();
+  Machine m{std::unique_ptr<Clock>(clock)};
+  for (int i = 0; i < 12; ++i) m.in(0x80);
+  EXPECT_EQ(clock->reads, 3);
+  m.in(0x80);               // a reading
+  clock->now = 60'000'000;  // past the first tick
+  for (int i = 0; i < 3; ++i) m.in(0x80);
+  EXPECT_EQ(m.ticks_delivered(), 0u);
+  m.in(0x80);
+  EXPECT_EQ(m.ticks_delivered(), 1u);
 }
 
 TEST_F(MachineTest, WhileInterruptsAreOffOnlyOneTickStaysLatched) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "arm/arm.h"
+#include "card/plug.h"
 #include "demos/demos.h"
 #include "frontend/shipped_library.h"
 #include "pc/console/keys.h"
@@ -144,6 +145,13 @@ class CardPcFixture : public ::testing::Test {
   pc::Machine& machine() { return system_->machine(); }
   card::Card& card() { return *system_->card(); }
   const CountedPorts& ports() const { return *ports_; }
+  // The card back on its ports as the system plugs it, served through the machine's port
+  // window; the counter sees no more accesses.
+  void plug_card_through_window() {
+    counted_.unmap();
+    counted_ = card::plug(card(), machine(), vantrel::CardConfig{}.base);
+    ASSERT_TRUE(counted_.mapped());
+  }
 
   // The rows of the live text screen (page 0), without their trailing blanks.
   std::vector<std::string> screen_rows() {
