@@ -3,16 +3,19 @@
 namespace card::scripted {
 
 void Peer::send(int reg, std::initializer_list<uint8_t> bytes) {
-  for (uint8_t b : bytes) queue_[(reg - 1) & 3].push_back(b);
+  queue_[(reg - 1) & 3].insert(queue_[(reg - 1) & 3].end(), bytes);
+  touch(reg);
 }
 
 void Peer::send(int reg, const std::vector<uint8_t>& bytes) {
-  for (uint8_t b : bytes) queue_[(reg - 1) & 3].push_back(b);
+  queue_[(reg - 1) & 3].insert(queue_[(reg - 1) & 3].end(), bytes.begin(), bytes.end());
+  touch(reg);
 }
 
 void Peer::send(int reg, std::string_view text, bool nul) {
   for (char c : text) queue_[(reg - 1) & 3].push_back(uint8_t(c));
   if (nul) queue_[(reg - 1) & 3].push_back(0);
+  touch(reg);
 }
 
 std::vector<uint8_t> Peer::written(int reg) const {
@@ -27,11 +30,13 @@ void Peer::on_write(int reg, std::function<void(uint8_t)> reaction) {
 }
 
 // The coprocessor side between PC accesses: queued bytes go in as room allows, and what
-// the PC wrote is taken at once (it is in the log already). Register 3 moves only under M.
+// the PC wrote is taken at once (it is in the log already). Register 3 moves only under M,
+// which only a control write changes.
 void Peer::pump() {
+  if (stale_ == 0) return;
   const bool m = regs_.control().m;
   for (int reg = 1; reg <= 4; ++reg) {
-    if (reg == 3 && !m) continue;
+    if ((stale_ & (1u << (reg - 1))) == 0 || (reg == 3 && !m)) continue;
     auto& q = queue_[reg - 1];
     while (!q.empty() && regs_.copro_room(reg)) {
       regs_.copro_write(reg, q.front());
@@ -42,6 +47,7 @@ void Peer::pump() {
       if (reg == 4) frame(b);
     }
   }
+  stale_ = 0;
 }
 
 void Peer::frame(uint8_t byte) {
@@ -58,6 +64,7 @@ uint8_t Peer::in(uint16_t port) {
   if (!present_) return 0xFF;
   pump();
   uint8_t v = regs_.pc_in(uint8_t(offset));
+  if (offset & 1) touch(offset / 2 + 1);
   if ((offset & 1) == 0 && stalled_[offset / 2]) v &= 0x3F;
   return v;
 }
@@ -71,6 +78,7 @@ void Peer::out(uint16_t port, uint8_t value) {
     pump();
     regs_.pc_out(uint8_t(offset), value);
     if (reg == 0 && regs_.control().p) frames_.reset();
+    stale_ |= reg == 0 ? kAll : uint8_t(1u << (reg - 1));
   }
   for (auto& reaction : reactions_[reg]) reaction(value);
   if (present_) pump();

@@ -65,7 +65,7 @@ class Peer : public pc::PortDevice {
   void set_present(bool present) { present_ = present; }
   void stall(int reg, bool on = true) { stalled_[(reg - 1) & 3] = on; }
 
-  tube::Registers& registers() { return regs_; }
+  const tube::Registers& registers() const { return regs_; }
 
   uint8_t in(uint16_t port) override;
   void out(uint16_t port, uint8_t value) override;
@@ -73,6 +73,9 @@ class Peer : public pc::PortDevice {
  private:
   void pump();
   void frame(uint8_t byte);
+  void touch(int reg) { stale_ |= uint8_t(1u << ((reg - 1) & 3)); }
+
+  static constexpr uint8_t kAll = 0x0F;
 
   tube::Registers regs_;
   tube::FrameDecoder frames_;
@@ -82,6 +85,10 @@ class Peer : public pc::PortDevice {
   uint64_t reads_[8] = {};
   bool stalled_[4] = {};
   bool present_ = true;
+  // The registers whose coprocessor side may have something to do, bit reg - 1: bytes
+  // queued for it, a byte the PC wrote, room the PC's read made. Only the PC's accesses and
+  // send() change that, so a pump looks at no other register.
+  uint8_t stale_ = kAll;
 };
 
 }  // namespace card::scripted
