@@ -1,6 +1,7 @@
 #include "resident/display/screens.h"
 
-#include <vector>
+#include <algorithm>
+#include <cstddef>
 
 #include "resident/display/bios_primitives.h"
 #include "resident/display/messages.h"
@@ -16,10 +17,16 @@ constexpr uint16_t kImageBytes = kCgaBytes + kMaBytes;
 constexpr int kMonoMode = 7;
 constexpr int kColourTextMode = 2;
 
+// In pieces through a buffer on the stack: a screen swap moves four images, and a fresh
+// buffer for each would be new memory to touch every time.
 void far_move(Zembrin& z, pc::FarPtr to, pc::FarPtr from, uint16_t n) {
-  std::vector<uint8_t> bytes(n);
-  z.pc.mem().copy_out(from.seg, from.off, bytes.data(), n);
-  z.pc.mem().copy_in(to.seg, to.off, bytes.data(), n);
+  uint8_t bytes[1024];
+  for (uint16_t done = 0; done < n;) {
+    const auto k = static_cast<uint16_t>(std::min<size_t>(sizeof bytes, n - done));
+    z.pc.mem().copy_out(from.seg, static_cast<uint16_t>(from.off + done), bytes, k);
+    z.pc.mem().copy_in(to.seg, static_cast<uint16_t>(to.off + done), bytes, k);
+    done = static_cast<uint16_t>(done + k);
+  }
 }
 
 // Both video memories to or from images at near offsets of the data segment.
