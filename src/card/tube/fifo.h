@@ -39,10 +39,12 @@ class Fifo {
     }
   }
   // As many of the n bytes as there is room for, as that many writes would leave the
-  // register; gives how many.
+  // register; gives how many. Into an empty register they go from the buffer's start, so that
+  // a fill lies in one piece.
   size_t write_some(const uint8_t* v, size_t n) {
     const size_t k = std::min<size_t>(n, count_ < room_below_ ? room_below_ - count_ : 0);
     if (k == 0) return 0;  // nothing to copy, and v may be null
+    if (count_ == 0) head_ = 0;
     const uint32_t at = (head_ + count_) & kMask;
     const size_t first = std::min<size_t>(k, kSlots - at);
     std::memcpy(buf_.data() + at, v, first);
@@ -77,6 +79,17 @@ class Fifo {
   void pass(uint8_t v) { last_ = v; }
   // The byte the next read takes.
   uint8_t next() const { return buf_[head_]; }
+  // The bytes the next reads take that lie one after another in the buffer, and how many.
+  const uint8_t* run(size_t& n) const {
+    n = std::min<size_t>(count_, kSlots - head_);
+    return buf_.data() + head_;
+  }
+  // n reads of bytes from run() that leave at least one byte: the last of them `last`.
+  void took(size_t n, uint8_t last) {
+    head_ = (head_ + uint32_t(n)) & kMask;
+    count_ -= uint32_t(n);
+    last_ = last;
+  }
   // A run of swaps, the last byte read `last` and `next` in its place.
   void swapped(uint8_t last, uint8_t next) {
     last_ = last;
