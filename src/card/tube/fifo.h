@@ -39,12 +39,10 @@ class Fifo {
     }
   }
   // As many of the n bytes as there is room for, as that many writes would leave the
-  // register; gives how many. Into an empty register they go from the buffer's start, so that
-  // a fill lies in one piece.
+  // register; gives how many.
   size_t write_some(const uint8_t* v, size_t n) {
     const size_t k = std::min<size_t>(n, count_ < room_below_ ? room_below_ - count_ : 0);
     if (k == 0) return 0;  // nothing to copy, and v may be null
-    if (count_ == 0) head_ = 0;
     const uint32_t at = (head_ + count_) & kMask;
     const size_t first = std::min<size_t>(k, kSlots - at);
     std::memcpy(buf_.data() + at, v, first);
@@ -56,12 +54,15 @@ class Fifo {
     }
     return k;
   }
-  // A read without data returns the last byte read again.
+  // A read without data returns the last byte read again. The read that empties the register
+  // starts it again at its buffer's start, so that a fill of the empty register lies in one
+  // piece.
   uint8_t read() {
     if (count_ == 0) return last_;
     last_ = buf_[head_];
     head_ = (head_ + 1) & kMask;
     if (--count_ == 0) {
+      head_ = 0;
       full_ = false;
       set_limits();
     }

@@ -88,7 +88,7 @@ TEST_F(CardWindow, BlockBytesEachWayLandAndCountAsTheCardsOwnWithoutReachingIt) 
 // Text longer than register 1 holds, read by the PC through the window: every byte arrives in
 // order across the register's refills, nothing more arrives once it is drained, and of a
 // register's bytes only the read that empties it reaches the card while the OS waits for room.
-TEST_F(CardWindow, TextOnRegisterOneArrivesWholeWithFewCallsAFill) {
+TEST_F(CardWindow, TextOnRegisterOneArrivesWholeWithOneCallAFill) {
   constexpr uint32_t kText = 0x10000;
   std::string text;
   for (int i = 0; i < 500; ++i) text += char('!' + (i * 7 + i / 13) % 90);
@@ -97,9 +97,12 @@ TEST_F(CardWindow, TextOnRegisterOneArrivesWholeWithFewCallsAFill) {
   run_at(kLoad, {mov(0, kText), swi(0x02), swi(0x11)});
   EXPECT_NE(host.output.find(text + "*"), std::string::npos) << host.output;  // then the prompt
   EXPECT_EQ(card.registers().r1_waiting(), 0u);
-  // Two or three a fill (the fill's last byte, and the ends of a run that wraps in the
-  // register's buffer), then the whole of the last fill once the program has ended.
-  EXPECT_LT(data_calls, int(text.size()) / 4) << "reads of register 1's data that reached the card";
+  // One a fill, the read that empties it; besides, the whole of the command's echo before the
+  // program starts and of the last fill, which the PC reads after the program has ended.
+  const int depth = tube::Registers::kR1Depth;
+  const int fills = (int(text.size()) + depth - 1) / depth;
+  const int echo = int(std::string("*PROG\n\r").size());
+  EXPECT_LE(data_calls, fills + depth + echo) << "reads of register 1's data that reached the card";
 }
 
 // A load over code that has run must run the new code: the window stops short of the first line
