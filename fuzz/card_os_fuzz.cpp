@@ -113,6 +113,10 @@ void fuzz_card_os(const uint8_t* data, size_t size) {
   static card::Card card(kRam);
   static const std::vector<uint8_t> zeros(kRam, 0);
   static const std::string clean = [] {
+    // The card's OS on the interpreter: both back ends run it alike (cpu_backends holds the
+    // translator to that), and a translator that goes on adding the OS's blocks input after
+    // input would have libFuzzer look for a leak after nearly every one.
+    card.cpu().set_backend(card::cpu::Backend::Interpreter);
     Pc pc(card);
     const auto banner = reset_for_banner(pc);
     if (!banner) broken("a new card gives no banner");

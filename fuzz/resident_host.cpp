@@ -13,10 +13,11 @@
 
 namespace fuzz {
 
-namespace {
-
-// Shows nothing, and plays a user who presses Shift once the machine has polled the keyboard
-// a while and found nothing: paged output goes on, as it would for a user reading along.
+// Shows nothing, and plays a user who reads along: once the machine has polled the keyboard
+// a while and found nothing, and the screen has been written to since the last time (a video
+// call), the user presses Shift, so that paged output goes on. A machine that only waits (for
+// a key, or for a device that never gets ready) sees no more of the user and, with no input
+// to come, switches itself off as a piped session's PC does.
 class QuietConsole final : public pc::Console {
  public:
   static constexpr uint32_t kPatience = 256;
@@ -24,12 +25,24 @@ class QuietConsole final : public pc::Console {
   void con_write(int, std::string_view) override {}
   void attach(pc::Bios& bios) override { bios_ = &bios; }
   void poll() override {
-    if (bios_ && bios_->keyboard().empty_polls() > kPatience) bios_->keyboard().press_shift();
+    if (!bios_ || bios_->keyboard().empty_polls() <= kPatience) return;
+    const uint64_t drawn = video_calls();
+    if (drawn == drawn_at_press_) return;
+    drawn_at_press_ = drawn;
+    bios_->keyboard().press_shift();
   }
 
+  // As the start-up state has it: nothing drawn since.
+  void forget() { drawn_at_press_ = video_calls(); }
+
  private:
+  uint64_t video_calls() const { return bios_->machine().interrupt_counts()[0x10]; }
+
   pc::Bios* bios_ = nullptr;
+  uint64_t drawn_at_press_ = 0;
 };
+
+namespace {
 
 constexpr uint16_t kCodeParas = resident::layout::kCodeBytes / 16;
 constexpr uint16_t kDataParas = resident::layout::kDataBytes / 16;
@@ -44,7 +57,9 @@ ResidentHost::ResidentHost(ScratchDrive::Seed seed) : drive_(seed) {
   auto clock = std::make_unique<FixedClock>();
   clock_ = clock.get();
   config.clock = std::move(clock);
-  config.console = std::make_unique<QuietConsole>();
+  auto console = std::make_unique<QuietConsole>();
+  console_ = console.get();
+  config.console = std::move(console);
   // A printer and a serial line that are always ready and take everything: output that
   // waited on a dead device would only wait for the idle PC to switch itself off.
   config.aux = config.prn = "/dev/null";
@@ -69,6 +84,7 @@ ResidentHost::ResidentHost(ScratchDrive::Seed seed) : drive_(seed) {
   peer_start_.emplace(peer_);
   z_start_ = std::make_unique<resident::Zembrin>(*z_);
   clock_start_ = clock_->now;
+  console_->forget();
   drive_.escapes();
 }
 
@@ -86,6 +102,7 @@ void ResidentHost::restore() {
   peer_ = *peer_start_;
   std::memcpy(static_cast<void*>(z_.get()), z_start_.get(), sizeof(resident::Zembrin));
   clock_->now = clock_start_;
+  console_->forget();
   drive_.restore();
 }
 

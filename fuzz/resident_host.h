@@ -19,6 +19,8 @@
 
 namespace fuzz {
 
+class QuietConsole;
+
 class ResidentHost {
  public:
   explicit ResidentHost(ScratchDrive::Seed seed);
@@ -63,6 +65,7 @@ class ResidentHost {
 
   ScratchDrive drive_;
   FixedClock* clock_ = nullptr;
+  QuietConsole* console_ = nullptr;
   std::unique_ptr<vantrel::System> system_;
   card::scripted::Peer peer_;
   pc::PortMapping plugged_;

@@ -22,6 +22,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A link in the root to another entry of the root, and that entry.
+constexpr const char* kInsideLink[] = {"INSIDE.LNK", "HELLO.TXT"};
 // The drive's name for the root in the parent folder's watch: opening the root is fine.
 constexpr const char* kRootName = "c";
 // 2026-01-01 12:00:00 UTC, the time of every seed entry.
@@ -125,9 +127,12 @@ ScratchDrive::ScratchDrive(Seed kind) : seed_(kind) {
   fs::create_directory(outside_);
   write_file(outside_ / "secret.txt", "outside the drive\n");
   seed();
+  // Every event but reads and closes, which only ever follow an open: the root is opened at
+  // nearly every DOS call, and each event costs the kernel and the read that skips it.
+  constexpr uint32_t kEvents = IN_ALL_EVENTS & ~(IN_ACCESS | IN_CLOSE_WRITE | IN_CLOSE_NOWRITE);
   watch_fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-  if (watch_fd_ < 0 || inotify_add_watch(watch_fd_, parent_.c_str(), IN_ALL_EVENTS) < 0 ||
-      inotify_add_watch(watch_fd_, outside_.c_str(), IN_ALL_EVENTS) < 0)
+  if (watch_fd_ < 0 || inotify_add_watch(watch_fd_, parent_.c_str(), kEvents) < 0 ||
+      inotify_add_watch(watch_fd_, outside_.c_str(), kEvents) < 0)
     broken("no watch on the folders outside the drive");
   escapes();
 }
@@ -148,42 +153,89 @@ void ScratchDrive::seed() {
   std::error_code ec;
   fs::create_directory(root_, ec);
   for (const auto& e : fs::directory_iterator(root_)) fs::remove_all(e.path(), ec);
-  if (seed_ != Seed::Empty) seed_entries();
-  // One time on every entry, so that a drive put back lists as it did the first time; links
-  // keep theirs and what they point at is left alone.
-  const timespec times[2] = {{kSeedTime, 0}, {kSeedTime, 0}};
-  for (const auto& e : fs::recursive_directory_iterator(root_))
-    utimensat(AT_FDCWD, e.path().c_str(), times, AT_SYMLINK_NOFOLLOW);
-  utimensat(AT_FDCWD, root_.c_str(), times, AT_SYMLINK_NOFOLLOW);
+  if (seed_ != Seed::Empty) seed_entries("");
+  for (const auto& e : fs::recursive_directory_iterator(root_)) set_seed_time(e.path());
+  set_seed_time(root_);
   changed_ = false;
+  changed_names_.clear();
   put_.clear();
   put_names_.clear();
 }
 
-void ScratchDrive::seed_entries() {
-  fs::create_directory_symlink("../outside", root_ / kOutsideLinks[0]);
-  fs::create_symlink("../outside/secret.txt", root_ / kOutsideLinks[1]);
-  fs::create_directories(root_ / "ARM" / "LIBRARY");
-  write_file(root_ / "HELLO.TXT", "Hello from the drive.\r\n");
-  write_file(root_ / "ARM" / "HEADER.AXH",
-             std::string("ARM-PC_header_(    8000,    8000)\n\r") + std::string(64, '\0'));
-  write_file(root_ / "ARM" / "LIBRARY" / "TOOL", "tool\n");
-  write_file(root_ / "LOCKED.TXT", "read only\n");
-  fs::permissions(root_ / "LOCKED.TXT", fs::perms::owner_read | fs::perms::group_read);
-  if (seed_ != Seed::Full) return;
-  fs::create_directory(root_ / "EMPTY");
-  write_file(root_ / "lower.txt", "a name the host keeps in lower case\n");
-  write_file(root_ / "Long name.text", "no DOS name reaches this\n");
-  fs::create_symlink("HELLO.TXT", root_ / "INSIDE.LNK");
+// One time on every entry, so that a drive put back lists as it did the first time; links
+// keep theirs and what they point at is left alone.
+void ScratchDrive::set_seed_time(const fs::path& p) {
+  const timespec times[2] = {{kSeedTime, 0}, {kSeedTime, 0}};
+  utimensat(AT_FDCWD, p.c_str(), times, AT_SYMLINK_NOFOLLOW);
 }
 
-// A change to a file that was put there is undone by removing it; any other needs the seed.
+// The seed entries of the root, or only the one whose DOS name is `only` (with all it holds).
+void ScratchDrive::seed_entries(const std::string& only) {
+  const auto wanted = [&](const char* dos) { return only.empty() || only == dos; };
+  if (wanted(kOutsideLinks[0]))
+    fs::create_directory_symlink("../outside", root_ / kOutsideLinks[0]);
+  if (wanted(kOutsideLinks[1]))
+    fs::create_symlink("../outside/secret.txt", root_ / kOutsideLinks[1]);
+  if (wanted("ARM")) {
+    fs::create_directories(root_ / "ARM" / "LIBRARY");
+    write_file(root_ / "ARM" / "HEADER.AXH",
+               std::string("ARM-PC_header_(    8000,    8000)\n\r") + std::string(64, '\0'));
+    write_file(root_ / "ARM" / "LIBRARY" / "TOOL", "tool\n");
+  }
+  if (wanted("HELLO.TXT")) write_file(root_ / "HELLO.TXT", "Hello from the drive.\r\n");
+  if (wanted("LOCKED.TXT")) {
+    write_file(root_ / "LOCKED.TXT", "read only\n");
+    fs::permissions(root_ / "LOCKED.TXT", fs::perms::owner_read | fs::perms::group_read);
+  }
+  if (seed_ != Seed::Full) return;
+  if (wanted("EMPTY")) fs::create_directory(root_ / "EMPTY");
+  if (wanted("LOWER.TXT")) write_file(root_ / "lower.txt", "a name the host keeps in lower case\n");
+  if (only.empty()) write_file(root_ / "Long name.text", "no DOS name reaches this\n");
+  if (wanted(kInsideLink[0])) fs::create_symlink(kInsideLink[1], root_ / kInsideLink[0]);
+}
+
+// Puts back the entries of the root that DOS names changed: whatever the host holds under
+// each name goes (and any file the drive was making afresh, named with a dot), and the
+// seed's entry of that name (if any) is made again.
+void ScratchDrive::undo_names() {
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(root_)) {
+    const std::string host = e.path().filename().string();
+    const auto name = pc::host_to_dos(host);
+    if (host.starts_with('.') || (name && changed_names_.count(pc::dos_text(*name))))
+      fs::remove_all(e.path(), ec);
+  }
+  for (const std::string& name : changed_names_) {
+    if (seed_ != Seed::Empty) seed_entries(name);
+    for (const auto& e : fs::directory_iterator(root_)) {
+      const auto dos = pc::host_to_dos(e.path().filename().string());
+      if (!dos || pc::dos_text(*dos) != name) continue;
+      set_seed_time(e.path());
+      if (e.is_directory(ec) && !e.is_symlink(ec))
+        for (const auto& inner : fs::recursive_directory_iterator(e.path()))
+          set_seed_time(inner.path());
+    }
+  }
+  set_seed_time(root_);
+  changed_names_.clear();
+}
+
+// A change to a file that was put there is undone by removing it; a change anywhere under
+// a name of the root by putting that name's entries back; a change to the root itself needs
+// the whole seed.
 void ScratchDrive::note_change(const pc::DosPath& p) {
   if (changed_) return;
+  if (p.empty()) {
+    changed_ = true;
+    return;
+  }
+  const std::string top = pc::dos_text(p[0]);
   if (p.size() == 1)
     for (const std::string& name : put_names_)
-      if (pc::dos_text(p[0]) == name) return;
-  changed_ = true;
+      if (top == name) return;
+  changed_names_.insert(top);
+  // What changes through the link changes what it leads to.
+  if (top == kInsideLink[0]) changed_names_.insert(kInsideLink[1]);
 }
 
 void ScratchDrive::put(const std::string& name, std::string_view bytes) {
@@ -197,10 +249,11 @@ void ScratchDrive::put(const std::string& name, std::string_view bytes) {
 void ScratchDrive::restore() {
   if (changed_) {
     seed();
-  } else {
-    std::error_code ec;
-    for (const fs::path& p : put_) fs::remove(p, ec);
+    return;
   }
+  std::error_code ec;
+  for (const fs::path& p : put_) fs::remove(p, ec);
+  if (!changed_names_.empty()) undo_names();
   put_.clear();
   put_names_.clear();
 }

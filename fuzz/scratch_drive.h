@@ -2,13 +2,15 @@
 // folder outside the drive: a few seed entries inside (files, folders, a name the host keeps
 // in lower case, one no DOS name can reach, a read-only file and symbolic links to outside
 // and inside),
-// put back as they were whenever an input has changed anything, and a watch on everything
+// put back as they were whenever an input has changed anything (only the names of the root
+// it changed, where it can), and a watch on everything
 // outside that reports any access that left the root.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,12 +51,15 @@ class ScratchDrive {
 
  private:
   void seed();
-  void seed_entries();
+  void seed_entries(const std::string& only);
+  void undo_names();
+  static void set_seed_time(const std::filesystem::path& p);
   void note_change(const pc::DosPath& p);
 
   Seed seed_;
   std::filesystem::path parent_, root_, outside_;
-  bool changed_ = false;
+  bool changed_ = false;                    // the root itself changed: the whole seed again
+  std::set<std::string> changed_names_;     // DOS names of the root changed, or beneath them
   std::vector<std::filesystem::path> put_;  // files put since, when nothing else changed
   std::vector<std::string> put_names_;      // and their DOS names
   int watch_fd_ = -1;

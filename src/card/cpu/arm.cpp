@@ -215,6 +215,12 @@ RunResult Arm::interpret(uint64_t max_instructions) {
   return card::cpu::interpret(*core_, max_instructions);
 }
 
+void Arm::forget_translations() {
+#ifdef VANTREL_JIT
+  if (jit_) jit_->flush();
+#endif
+}
+
 void Arm::set_backend(Backend b) {
 #ifdef VANTREL_JIT
   if (b == Backend::Jit && jit::Translator::fits(*core_)) {

@@ -133,6 +133,9 @@ class Arm {
   // interpreter.
   void set_backend(Backend b);
   Backend backend() const;
+  // Drops every translated block and its code, as a new translator starts; the next run
+  // translates afresh. Nothing for the interpreter.
+  void forget_translations();
 
  private:
   RunResult interpret(uint64_t max_instructions);

@@ -11,11 +11,19 @@ namespace pc {
 
 class Console;
 
+// The fuzz build gives up sooner on a keyboard no key can reach (see kIdlePollLimit): against
+// a fixture whose input is over, every such wait ends the same way, only in less time.
+#ifdef VANTREL_FUZZ_IDLE_POLL_LIMIT
+inline constexpr uint32_t kKeyboardIdlePolls = VANTREL_FUZZ_IDLE_POLL_LIMIT;
+#else
+inline constexpr uint32_t kKeyboardIdlePolls = 200000;
+#endif
+
 class Keyboard {
  public:
   // Keyboard polls in a row that find nothing while the input has ended and nothing else in
   // the machine moves: past this the machine can only be waiting for a key that never comes.
-  static constexpr uint32_t kIdlePollLimit = 200000;
+  static constexpr uint32_t kIdlePollLimit = kKeyboardIdlePolls;
   // Polls in a row that find nothing before a poll also gives the host a moment.
   static constexpr uint32_t kIdlePollsBeforeRest = 2000;
   static constexpr uint64_t kRestNs = 1000000;

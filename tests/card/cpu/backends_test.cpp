@@ -262,6 +262,29 @@ TEST(Backends, CodeRewrittenAgainAndAgainRunsThroughCacheFlushes) {
   EXPECT_EQ(p.jit.reg(0), 40000u);
 }
 
+// Blocks forgotten between slices of a loop that jumps from block to block are made again
+// where the run goes on, and the run ends as the interpreter's does.
+TEST(Backends, ForgottenTranslationsAreMadeAgainWhereTheRunGoesOn) {
+  const std::vector<uint32_t> loop = {
+      0xE3A00000,  // MOV r0, #0
+      0xE3A04064,  // MOV r4, #100
+      0xE2800003,  // loop: ADD r0, r0, #3
+      0xE2544001,  // SUBS r4, r4, #1
+      0x1AFFFFFC,  // BNE loop
+      kSwiExit,
+  };
+  Pair p;
+  p.both([&](Arm& arm) {
+    arm.write_block(kCode, loop.data(), loop.size() * 4);
+    arm.set_reg(15, kCode);
+  });
+  for (int slice = 0; slice < 30; ++slice) {
+    ASSERT_TRUE(p.run(11));
+    p.jit.forget_translations();
+  }
+  EXPECT_EQ(p.jit.reg(0), 300u);
+}
+
 // A loop run with every budget from 1 to 300, and in slices of every size up to 40: each stop
 // falls where the interpreter's does.
 TEST(Backends, BudgetsStopAtTheSameInstruction) {

@@ -9,6 +9,7 @@
 
 #include "display_fixture.h"
 #include "pc/bios/bda.h"
+#include "pc/machine.h"
 #include "resident/filing/filing_fixture.h"
 #include "resident/zembrin.h"
 
@@ -90,6 +91,22 @@ TEST_F(DevicesTest, APrinterThatNeverGetsReadyCanBeLeftWithCtrlEsc) {
   EXPECT_EQ(drain(z.devices.lpt_que), "y");
   for (int i = 0; i < 200; ++i) dev_out(z, 'z');  // on the way out nothing waits again
   EXPECT_LE(z.devices.lpt_que.q_count, 128);
+}
+
+// A printer bound to a destination that drains nothing keeps output waiting; a session whose
+// input has ended (the console here has no keys to give) cannot press Ctrl+Esc, and the PC
+// switches itself off instead of waiting for ever.
+TEST_F(DevicesTest, AWaitNoKeyCanEndSwitchesThePcOffOnceTheInputHasEnded) {
+  z.devices.lpt_destn = 3;
+  z.devices.lpt_toggle = 1;
+  for (int i = 0; i < 128; ++i) dev_out(z, 'x');
+  ASSERT_EQ(z.devices.lpt_que.q_full, 1);
+  try {
+    dev_out(z, 'y');
+    ADD_FAILURE() << "the wait ended without the PC switching off";
+  } catch (const pc::PowerOff& off) {
+    EXPECT_TRUE(off.input_ended);
+  }
 }
 
 TEST_F(DevicesTest, KeysTypedWhileOutputWaitsAreServedAndDoNotEndTheWait) {

@@ -48,11 +48,12 @@ class Translator {
   static bool fits(const Core& c);
 
   RunResult run(uint64_t max_instructions);
+  // Drops every block and empties the code buffer.
+  void flush();
 
  private:
   static void on_code_written(Core& c, uint32_t a);
   const void* block_at(uint32_t pc);
-  void flush();
 
   Core& c_;
   Shared shared_{};
