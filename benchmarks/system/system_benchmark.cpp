@@ -32,6 +32,8 @@ namespace {
 using bench::RunResult;
 
 constexpr uint32_t kFileBytes = 16u << 20;
+// Loads or saves of the file in each session, so that the work outweighs the start.
+constexpr int kFileRuns = 4;
 constexpr unsigned kOsCalls = 1000000;
 constexpr unsigned kTextBytes = 10000000;
 constexpr int kDhryRuns = 10;
@@ -145,13 +147,14 @@ double host_seconds(Work work) {
   return cpu_now() - start;
 }
 
-// The rate of the work that `ARM -X work` does beyond `ARM -X base`.
+// The rate of the work that `ARM -X work` does beyond `ARM -X base`, each run `times` times in
+// one session.
 void measure_rate(benchmark::State& state, const Sandbox& box, const std::string& base,
                   const std::string& work, const std::string& expected, double units,
-                  const char* key, const std::vector<std::string>& options = {}) {
-  record_rate(state, units, key, [&] {
+                  const char* key, const std::vector<std::string>& options = {}, int times = 1) {
+  record_rate(state, units * times, key, [&] {
     double s = 0;
-    return work_seconds(state, box, base, work, expected, s, options) ? s : -1;
+    return work_seconds(state, box, base, work, expected, s, options, times) ? s : -1;
   });
 }
 
@@ -159,14 +162,14 @@ void BM_FileLoad(benchmark::State& state) {
   Sandbox box;
   box.write_pattern_file("BLOB");
   measure_rate(state, box, "BENCH SUM " + std::to_string(kFileBytes), "BENCH LOAD BLOB",
-               sum_line("loaded", kFileBytes), kFileBytes, "load");
+               sum_line("loaded", kFileBytes), kFileBytes, "load", {}, kFileRuns);
 }
 
 void BM_FileSave(benchmark::State& state) {
   Sandbox box;
   const std::string n = std::to_string(kFileBytes);
   measure_rate(state, box, "BENCH FILL " + n, "BENCH SAVE BLOB " + n, sum_line("saved", kFileBytes),
-               kFileBytes, "save");
+               kFileBytes, "save", {}, kFileRuns);
   const std::string saved = read_file(box.drive() / "BLOB");
   bool same = saved.size() == kFileBytes;
   for (uint32_t i = 0; same && i < kFileBytes; ++i) same = uint8_t(saved[i]) == pattern(i);

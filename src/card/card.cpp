@@ -8,6 +8,7 @@ Card::Card(size_t ram_bytes) : cpu_(ram_bytes), os_(cpu_, regs_) {
   window_.device = this;
   window_.in = window_in;
   window_.out = window_out;
+  window_.noted = 1 << kRegister3Data;  // as stream_to_pc() notes its bytes
 }
 
 void Card::update_window() {
@@ -25,6 +26,11 @@ void Card::window_out(void* card, uint16_t port, uint8_t value) {
 }
 
 void Card::settle_moved() {
+  const uint8_t* const text = window_.source_at[kRegister1Data];
+  if (const size_t n = size_t(text - text_start_)) {
+    regs_.pc_took_r1(n, text[-1]);
+    text_start_ = text;
+  }
   uint8_t* const sunk = window_.sink_at[kRegister3Data];
   if (const size_t n = size_t(sunk - sink_start_)) {
     regs_.pc_passed_r3(n, sunk[-1]);
@@ -46,6 +52,10 @@ void Card::publish() {
   }
   window_.quiet = regs_.pc_quiet_reads();
   std::memcpy(window_.answers, regs_.pc_statuses(), sizeof window_.answers);
+  const uint8_t* text = nullptr;
+  const size_t readable = regs_.pc_r1_run(text);
+  window_.source_at[kRegister1Data] = text_start_ = text;
+  window_.source_end[kRegister1Data] = text + readable;
   uint8_t* sink = nullptr;
   const size_t sunk = os_.stream_sink(sink);
   window_.sink_at[kRegister3Data] = sink_start_ = sink;

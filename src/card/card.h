@@ -62,9 +62,10 @@ class Card : public pc::PortDevice {
   void out(uint16_t port, uint8_t value) override;
   // The card's ports as the PC it is attached to serves them before its port table. While the
   // OS sleeps (and no run point looks at each access) the window stays open between accesses:
-  // the status reads answered straight from the registers, and a streaming block's bytes on
-  // register 3 moved straight between the port and RAM; the card counts them into the
-  // register, its OS and the transfer at its next access. Everything else reaches in() and
+  // the status reads answered straight from the registers, register 1's text read straight
+  // from the register but for the byte that empties it (or wakes the OS), and a streaming
+  // block's bytes on register 3 moved straight between the port and RAM; the card counts them
+  // into the register, its OS and the transfer at its next access. Everything else reaches in() and
   // out() through plain calls.
   pc::PortWindow* window() { return &window_; }
 
@@ -84,6 +85,7 @@ class Card : public pc::PortDevice {
   }
 
  private:
+  static constexpr uint8_t kRegister1Data = 1;
   static constexpr uint8_t kRegister3Data = 5;
 
   uint8_t serve_in(uint16_t port);
@@ -93,7 +95,8 @@ class Card : public pc::PortDevice {
   // The window: what it moved since the last access counted (settle), and opened again for
   // what the registers and the OS allow after this one (publish).
   void settle() {
-    if (window_.sink_at[kRegister3Data] != sink_start_ ||
+    if (window_.source_at[kRegister1Data] != text_start_ ||
+        window_.sink_at[kRegister3Data] != sink_start_ ||
         window_.source_at[kRegister3Data] != source_start_)
       settle_moved();
   }
@@ -128,6 +131,7 @@ class Card : public pc::PortDevice {
   bool window_follows_ = false;  // the PC's counts are those of the machine attached to
   uint8_t* sink_start_ = nullptr;
   const uint8_t* source_start_ = nullptr;
+  const uint8_t* text_start_ = nullptr;  // register 1's bytes, as the window gives them
 };
 
 }  // namespace card

@@ -105,7 +105,7 @@ class Machine {
       PortWindow& w = ports_.window();
       if (w.quiet >> offset & 1) return w.answers[offset];
       if (w.source_at[offset] != w.source_end[offset]) {
-        ++activity_;  // as the device notes every byte it gives
+        activity_ += w.noted >> offset & 1;
         return *w.source_at[offset]++;
       }
       return w.in(w.device, port);

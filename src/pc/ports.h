@@ -20,14 +20,16 @@ class PortDevice {
 // answered from answers[n]; a write to offset n while sink_at[n] < sink_end[n] is a byte the
 // device would take into the memory at sink_at[n], where it lands (and sink_at[n] moves on); a
 // read of offset n while source_at[n] < source_end[n] is answered with *source_at[n] (which
-// moves on), the byte the device would give. None of them reaches the device; it counts what
-// the window did at its next call. The machine closes the window whenever the PC enters a
+// moves on), the byte the device would give, counted as activity while bit n of `noted` is set
+// (as the device would note it). None of them reaches the device; it counts what the window
+// did at its next call. The machine closes the window whenever the PC enters a
 // program's own interrupt handler, so that a device watching the PC move on between its
 // accesses hears the first access after it.
 struct PortWindow {
   static constexpr int kPorts = 8;
 
   uint8_t quiet = 0;
+  uint8_t noted = 0;
   uint8_t answers[kPorts] = {};
   uint8_t* sink_at[kPorts] = {};
   uint8_t* sink_end[kPorts] = {};

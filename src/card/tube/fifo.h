@@ -54,12 +54,15 @@ class Fifo {
     }
     return k;
   }
-  // A read without data returns the last byte read again.
+  // A read without data returns the last byte read again. The read that empties the register
+  // starts it again at its buffer's start, so that a fill of the empty register lies in one
+  // piece.
   uint8_t read() {
     if (count_ == 0) return last_;
     last_ = buf_[head_];
     head_ = (head_ + 1) & kMask;
     if (--count_ == 0) {
+      head_ = 0;
       full_ = false;
       set_limits();
     }
@@ -77,6 +80,17 @@ class Fifo {
   void pass(uint8_t v) { last_ = v; }
   // The byte the next read takes.
   uint8_t next() const { return buf_[head_]; }
+  // The bytes the next reads take that lie one after another in the buffer, and how many.
+  const uint8_t* run(size_t& n) const {
+    n = std::min<size_t>(count_, kSlots - head_);
+    return buf_.data() + head_;
+  }
+  // n reads of bytes from run() that leave at least one byte: the last of them `last`.
+  void took(size_t n, uint8_t last) {
+    head_ = (head_ + uint32_t(n)) & kMask;
+    count_ -= uint32_t(n);
+    last_ = last;
+  }
   // A run of swaps, the last byte read `last` and `next` in its place.
   void swapped(uint8_t last, uint8_t next) {
     last_ = last;

@@ -7,6 +7,8 @@
 // register number through the copro_ calls.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 #include "card/tube/control.h"
@@ -65,6 +67,19 @@ class Registers {
     copro_moves_[kWrites][2] += n;
     to_pc_[2].swapped(last, next);
   }
+
+  // The bytes of register 1 the PC can read while the coprocessor sleeps with none of them
+  // changing its status or waking it (all but the last `r1_level` + 1), as far as they lie one
+  // after another; how many.
+  size_t pc_r1_run(const uint8_t*& at) const {
+    const size_t keep = r1_level_ + size_t{1};
+    size_t n = 0;
+    at = to_pc_[0].run(n);
+    const size_t count = to_pc_[0].count();
+    return count > keep ? std::min(n, count - keep) : 0;
+  }
+  // n such reads at once, the last of them `last`.
+  void pc_took_r1(size_t n, uint8_t last) { to_pc_[0].took(n, last); }
 
   // Text for register 1 in bulk: as much of it as there is room for; gives how much that was.
   size_t copro_write_text(const uint8_t* text, size_t n) {

@@ -30,18 +30,20 @@ class CardWindow : public CardOs {
     host.reach_through(bus);
     CardOs::SetUp();
   }
-  // From now on, counts the accesses to register 3's data port that reach the card.
-  void count_data_calls() {
+  // From now on, counts the accesses to a data port (register 3's unless told) that reach
+  // the card.
+  void count_data_calls(uint16_t offset = 5) {
+    data_offset = offset;
     pc::PortWindow& w = *card.window();
     w.device = this;
     w.in = [](void* self, uint16_t port) {
       auto& t = *static_cast<CardWindow*>(self);
-      t.data_calls += (port & 7) == 5;
+      t.data_calls += (port & 7) == t.data_offset;
       return t.card.in(port);
     };
     w.out = [](void* self, uint16_t port, uint8_t v) {
       auto& t = *static_cast<CardWindow*>(self);
-      t.data_calls += (port & 7) == 5;
+      t.data_calls += (port & 7) == t.data_offset;
       t.card.out(port, v);
     };
   }
@@ -60,6 +62,7 @@ class CardWindow : public CardOs {
   pc::PortMapping plugged = plug(card, machine, 0x300);
   MachinePorts bus{machine};
   int data_calls = 0;
+  uint16_t data_offset = 5;
 };
 
 TEST_F(CardWindow, BlockBytesEachWayLandAndCountAsTheCardsOwnWithoutReachingIt) {
@@ -80,6 +83,26 @@ TEST_F(CardWindow, BlockBytesEachWayLandAndCountAsTheCardsOwnWithoutReachingIt) 
   EXPECT_EQ(r3_moves(tube::Registers::kWrites) - given, data.size() + 1);
   EXPECT_LT(data_calls, 8);  // those two, and the odd byte while the window was shut
   ASSERT_EQ(host.next_request(), 0x00);
+}
+
+// Text longer than register 1 holds, read by the PC through the window: every byte arrives in
+// order across the register's refills, nothing more arrives once it is drained, and of a
+// register's bytes only the read that empties it reaches the card while the OS waits for room.
+TEST_F(CardWindow, TextOnRegisterOneArrivesWholeWithOneCallAFill) {
+  constexpr uint32_t kText = 0x10000;
+  std::string text;
+  for (int i = 0; i < 500; ++i) text += char('!' + (i * 7 + i / 13) % 90);
+  poke(kText, text + '\0');
+  count_data_calls(1);
+  run_at(kLoad, {mov(0, kText), swi(0x02), swi(0x11)});
+  EXPECT_NE(host.output.find(text + "*"), std::string::npos) << host.output;  // then the prompt
+  EXPECT_EQ(card.registers().r1_waiting(), 0u);
+  // One a fill, the read that empties it; besides, the whole of the command's echo before the
+  // program starts and of the last fill, which the PC reads after the program has ended.
+  const int depth = tube::Registers::kR1Depth;
+  const int fills = (int(text.size()) + depth - 1) / depth;
+  const int echo = int(std::string("*PROG\n\r").size());
+  EXPECT_LE(data_calls, fills + depth + echo) << "reads of register 1's data that reached the card";
 }
 
 // A load over code that has run must run the new code: the window stops short of the first line

@@ -59,6 +59,10 @@ TEST_F(PortWindowTest, QuietReadsSinkAndSourceNeverReachTheDeviceTheRestAlwaysDo
   const uint8_t given[] = {7, 8};
   w.source_at[5] = given;
   w.source_end[5] = given + 1;
+  w.noted = 1 << 5;  // register 3's bytes count as activity, register 1's do not
+  const uint8_t text[] = {'h', 'i'};
+  w.source_at[1] = text;
+  w.source_end[1] = text + 2;
   const uint64_t activity = m.activity();
 
   EXPECT_EQ(m.in(0x300), 0xC0);
@@ -70,7 +74,9 @@ TEST_F(PortWindowTest, QuietReadsSinkAndSourceNeverReachTheDeviceTheRestAlwaysDo
   m.out(0x304, 4);  // not the sink's port
   EXPECT_EQ(m.in(0x305), 7);
   EXPECT_EQ(m.in(0x305), 0x11);  // the source is spent
-  m.out(0x300, 9);               // writes to quiet ports reach the device
+  EXPECT_EQ(m.in(0x301), 'h');
+  EXPECT_EQ(m.in(0x301), 'i');
+  m.out(0x300, 9);  // writes to quiet ports reach the device
 
   EXPECT_EQ(dev.calls, "in 4;out 5=3;out 4=4;in 5;out 0=9;");
   EXPECT_EQ(memory[0], 1);
