@@ -77,9 +77,7 @@ class Machine {
     uint32_t v;
     std::memcpy(&v, mem_.data() + 4 * n, 4);
     if (const Reached& slot = reached_[n]; slot.plain && slot.vector == v) {
-      const bool saved = if_;  // as enter_platform()
-      slot.plain(slot.owner, r);
-      r.set_flag(kFlagIF, saved);
+      keeping_callers_if(r, [&] { slot.plain(slot.owner, r); });
       return;
     }
     int86_reached(n, v, r);
@@ -184,8 +182,13 @@ class Machine {
   // which nothing of theirs changes (a program's handler they reach puts it back itself):
   // a plain call.
   void enter_platform(const Native& n, Regs& r) {
+    keeping_callers_if(r, [&] { n.call(r); });
+  }
+  // Runs a platform handler, which returns with the caller's interrupt flag in its flags.
+  template <class Call>
+  void keeping_callers_if(Regs& r, Call call) {
     const bool saved = if_;
-    n.call(r);
+    call();
     r.set_flag(kFlagIF, saved);
   }
   FarPtr add_rom_native(std::unique_ptr<Native> n);
