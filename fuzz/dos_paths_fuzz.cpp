@@ -110,14 +110,15 @@ std::vector<std::string> levels(std::string_view name) {
 // Whether a name reaches through a link out of the drive. The links lie in the root, so only
 // a name whose first level, made absolute from the current directory, is one of them does:
 // NEW\OUT is a folder the input may have made. A device name as the last level names the
-// device, whatever directory comes before it, and reaches no folder.
+// device, whatever directory comes before it, and reaches no folder; the last level is the
+// one DOS is left with once it has taken out the dots (PRN\. is PRN).
 bool leads_out(const pc::Drives& drives, std::string_view name) {
-  const std::vector<std::string> all = levels(name);
-  const std::string device = all.back().substr(0, all.back().find('.'));
-  for (const char* d : {"CON", "AUX", "COM1", "PRN", "LPT1", "NUL"})
-    if (device == d) return false;
   const pc::ParsedPath p = drives.parse(name, true);
   if (p.path.empty()) return false;
+  const std::string last = pc::dos_text(p.path.back());
+  const std::string device = last.substr(0, last.find('.'));
+  for (const char* d : {"CON", "AUX", "COM1", "PRN", "LPT1", "NUL"})
+    if (device == d) return false;
   const std::string first = pc::dos_text(p.path.front());
   for (const char* link : ScratchDrive::kOutsideLinks)
     if (first == link) return true;
