@@ -300,6 +300,9 @@ void fuzz_dos_paths(const uint8_t* data, size_t size) {
       },
       [&] { return host.digest(); });
   host.check_escapes();
+  // What the input left open or allocated goes now, not at the next input's start: an input
+  // that ends holding more than it began with is run again to look for a leak.
+  host.restore();
 }
 
 }  // namespace fuzz
