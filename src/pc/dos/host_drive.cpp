@@ -1,6 +1,5 @@
 #include "pc/dos/host_drive.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,7 +28,13 @@ DirEntry entry_of(const FcbName& name, const struct stat& st) {
 
 }  // namespace
 
-HostDrive::HostDrive(const std::string& root, HostTree::Resolve how) : tree_(root, how) {}
+HostDrive::HostDrive(const std::string& root, HostTree::Resolve how, FolderNames::Now now)
+    : tree_(root, how), names_(std::make_shared<FolderNames>(std::move(now))) {}
+
+uint16_t HostDrive::changed(int dir, uint16_t rc) {
+  names_->forget(folder_id(dir));
+  return rc;
+}
 
 std::optional<HostDrive::HostEntry> HostDrive::visible(int dir_fd, const std::string& dir,
                                                        const std::string& host,
@@ -46,18 +51,13 @@ std::optional<HostDrive::HostEntry> HostDrive::visible(int dir_fd, const std::st
 Result<std::vector<HostDrive::HostEntry>> HostDrive::scan(int dir_fd, const std::string& dir,
                                                           const FcbName* only) {
   using R = Result<std::vector<HostEntry>>;
-  Fd walk(::fcntl(dir_fd, F_DUPFD_CLOEXEC, 0));
-  DIR* d = walk.valid() ? ::fdopendir(walk.get()) : nullptr;
-  if (!d) return R::fail(kPathNotFound);
-  walk.release();
+  const auto listing = names_->of(dir_fd);
+  if (!listing.ok()) return R::fail(listing.error);
   std::vector<HostEntry> out;
-  while (const dirent* de = ::readdir(d)) {
-    const std::string host = de->d_name;
-    const auto name = host_to_dos(host);
-    if (!name || (only && *name != *only)) continue;
-    if (auto e = visible(dir_fd, dir, host, *name)) out.push_back(std::move(*e));
+  for (const HostName& n : *listing.value.names) {
+    if (!n.dos || (only && *n.dos != *only)) continue;
+    if (auto e = visible(dir_fd, dir, n.host, *n.dos)) out.push_back(std::move(*e));
   }
-  ::closedir(d);
   // Host names differing only in case are one DOS name: the upper-case one wins, then the
   // first in byte order, so the same file is found every time.
   std::sort(out.begin(), out.end(), [](const HostEntry& a, const HostEntry& b) {
@@ -73,7 +73,7 @@ Result<std::vector<HostDrive::HostEntry>> HostDrive::scan(int dir_fd, const std:
             out.end());
   // Files being made afresh stand in for the entries of their names, or join the list.
   bool added = false;
-  for (const auto& r : replacements_.in(folder_id(dir_fd))) {
+  for (const auto& r : replacements_.in(listing.value.folder)) {
     if (only && r->name() != *only) continue;
     struct stat st;
     if (::fstat(r->fd(), &st) != 0) continue;
@@ -100,7 +100,7 @@ Result<std::optional<HostDrive::HostEntry>> HostDrive::find(const std::string& d
   if (!fd.valid()) return R::fail(kPathNotFound);
   // The upper-case host name wins over its other spellings, so when it is there and
   // visible no listing is needed; a file being made afresh under the name stands in for it.
-  if (replacements_.in(folder_id(fd.get())).empty()) {
+  if (!replacements_.any() || replacements_.in(folder_id(fd.get())).empty()) {
     const std::string upper = dos_text(name);
     if (host_to_dos(upper) == name)
       if (auto e = visible(fd.get(), dir, upper, name)) return std::optional<HostEntry>(*e);
@@ -181,10 +181,12 @@ Result<std::unique_ptr<DiscFile>> HostDrive::replace(const Place& p, const FcbNa
   using R = Result<std::unique_ptr<DiscFile>>;
   Fd dir(tree_.open(p.dir, O_RDONLY | O_DIRECTORY));
   if (!dir.valid()) return R::fail(kPathNotFound);
-  const FolderId id = folder_id(dir.get());
+  const auto listing = names_->of(dir.get());
+  if (!listing.ok()) return R::fail(listing.error);
   std::optional<std::string> replaces;
   if (p.entry) replaces = p.entry->host;
-  auto r = Replacement::start(std::move(dir), id, name, replaces);
+  const FolderId id = listing.value.folder;
+  auto r = Replacement::start(std::move(dir), id, name, replaces, *listing.value.names, names_);
   if (!r.ok()) return R::fail(r.error);
   replacements_.add(r.value);
   return r.value->handle(true);
@@ -214,7 +216,9 @@ uint16_t HostDrive::remove(const DosPath& path) {
   if (p.value.entry->replacement) return p.value.entry->replacement->remove();
   Fd dir(tree_.open(p.value.dir, O_PATH | O_DIRECTORY));
   if (!dir.valid()) return kPathNotFound;
-  return ::unlinkat(dir.get(), p.value.entry->host.c_str(), 0) == 0 ? kNone : dos_error_of(errno);
+  return changed(dir.get(), ::unlinkat(dir.get(), p.value.entry->host.c_str(), 0) == 0
+                                ? kNone
+                                : dos_error_of(errno));
 }
 
 uint16_t HostDrive::make_dir(const DosPath& path) {
@@ -224,8 +228,9 @@ uint16_t HostDrive::make_dir(const DosPath& path) {
   if (p.value.entry) return kAccessDenied;
   Fd dir(tree_.open(p.value.dir, O_PATH | O_DIRECTORY));
   if (!dir.valid()) return kPathNotFound;
-  return ::mkdirat(dir.get(), dos_text(path.back()).c_str(), 0777) == 0 ? kNone
-                                                                        : dos_error_of(errno);
+  return changed(dir.get(), ::mkdirat(dir.get(), dos_text(path.back()).c_str(), 0777) == 0
+                                ? kNone
+                                : dos_error_of(errno));
 }
 
 uint16_t HostDrive::remove_dir(const DosPath& path) {
@@ -237,8 +242,9 @@ uint16_t HostDrive::remove_dir(const DosPath& path) {
   Fd dir(tree_.open(p.value.dir, O_PATH | O_DIRECTORY));
   if (!dir.valid()) return kPathNotFound;
   // Not empty on the host (invisible entries count) is access denied, as DOS answers.
-  return ::unlinkat(dir.get(), p.value.entry->host.c_str(), AT_REMOVEDIR) == 0 ? kNone
-                                                                               : kAccessDenied;
+  return changed(dir.get(), ::unlinkat(dir.get(), p.value.entry->host.c_str(), AT_REMOVEDIR) == 0
+                                ? kNone
+                                : kAccessDenied);
 }
 
 uint16_t HostDrive::rename(const DosPath& from, const DosPath& to) {
@@ -256,7 +262,9 @@ uint16_t HostDrive::rename(const DosPath& from, const DosPath& to) {
   if (!sdir.valid() || !ddir.valid()) return kPathNotFound;
   const int r = ::renameat2(sdir.get(), src.value.entry->host.c_str(), ddir.get(),
                             dos_text(to.back()).c_str(), RENAME_NOREPLACE);
-  return r == 0 ? kNone : errno == ENOENT ? kFileNotFound : kAccessDenied;
+  const uint16_t rc = r == 0 ? kNone : errno == ENOENT ? kFileNotFound : kAccessDenied;
+  names_->forget(folder_id(ddir.get()));
+  return changed(sdir.get(), rc);
 }
 
 uint16_t HostDrive::set_attributes(const DosPath& path, uint8_t attributes) {
