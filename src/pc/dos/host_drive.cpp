@@ -16,13 +16,13 @@ using namespace dos_error;
 
 namespace {
 
-DirEntry entry_of(const FcbName& name, const struct stat& st) {
+DirEntry entry_of(const FcbName& name, const struct stat& st, const OpenStamps& stamps) {
   DirEntry e;
   e.name = name;
   e.attributes = S_ISDIR(st.st_mode) ? attr::kDirectory : attr::kArchive;
   if ((st.st_mode & 0222) == 0) e.attributes |= attr::kReadOnly;
   e.size = S_ISDIR(st.st_mode) ? 0 : static_cast<uint32_t>(std::min<off_t>(st.st_size, 0xFFFFFFFF));
-  e.stamp = stamp_from_time(st.st_mtime);
+  e.stamp = stamps.of(st);
   return e;
 }
 
@@ -45,7 +45,8 @@ std::optional<HostDrive::HostEntry> HostDrive::visible(int dir_fd, const std::st
   // A symlink counts only when it resolves beneath the root.
   if (link && tree_.stat(join(dir, host), st) != 0) return std::nullopt;
   if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return std::nullopt;
-  return HostEntry{host, entry_of(name, st), link || (S_ISREG(st.st_mode) && st.st_nlink > 1)};
+  return HostEntry{host, entry_of(name, st, *stamps_),
+                   link || (S_ISREG(st.st_mode) && st.st_nlink > 1)};
 }
 
 Result<std::vector<HostDrive::HostEntry>> HostDrive::scan(int dir_fd, const std::string& dir,
@@ -77,7 +78,7 @@ Result<std::vector<HostDrive::HostEntry>> HostDrive::scan(int dir_fd, const std:
     if (only && r->name() != *only) continue;
     struct stat st;
     if (::fstat(r->fd(), &st) != 0) continue;
-    HostEntry e{r->temp(), entry_of(r->name(), st), false, r};
+    HostEntry e{r->temp(), entry_of(r->name(), st, *stamps_), false, r};
     const auto it = std::find_if(out.begin(), out.end(),
                                  [&](const HostEntry& h) { return h.entry.name == r->name(); });
     if (it != out.end()) {
@@ -134,7 +135,7 @@ Result<DirEntry> HostDrive::stat(const DosPath& path) {
   if (path.empty()) {
     struct stat st;
     if (tree_.stat("", st) != 0) return Result<DirEntry>::fail(kPathNotFound);
-    DirEntry root = entry_of(FcbName{}, st);
+    DirEntry root = entry_of(FcbName{}, st, *stamps_);
     root.name.fill(' ');
     return root;
   }
@@ -163,7 +164,8 @@ Result<std::unique_ptr<DiscFile>> HostDrive::open_host(const std::string& rel, i
   if (!fd.valid()) return R::fail(dos_error_of(-fd.get()));
   struct stat st;
   if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return R::fail(kAccessDenied);
-  return std::unique_ptr<DiscFile>(new HostFile(std::move(fd)));
+  const bool writer = (flags & O_ACCMODE) != O_RDONLY;
+  return std::unique_ptr<DiscFile>(new HostFile(std::move(fd), stamps_, writer));
 }
 
 Result<std::unique_ptr<DiscFile>> HostDrive::open(const DosPath& path, bool read, bool write) {
@@ -173,7 +175,7 @@ Result<std::unique_ptr<DiscFile>> HostDrive::open(const DosPath& path, bool read
   if (!p.ok()) return R::fail(p.error);
   if (!p.value.entry) return R::fail(kFileNotFound);
   if (p.value.entry->entry.attributes & attr::kDirectory) return R::fail(kAccessDenied);
-  if (p.value.entry->replacement) return p.value.entry->replacement->handle(write);
+  if (p.value.entry->replacement) return p.value.entry->replacement->handle(write, stamps_);
   return open_host(p.value.host(), read && write ? O_RDWR : write ? O_WRONLY : O_RDONLY);
 }
 
@@ -189,7 +191,7 @@ Result<std::unique_ptr<DiscFile>> HostDrive::replace(const Place& p, const FcbNa
   auto r = Replacement::start(std::move(dir), id, name, replaces, *listing.value.names, names_);
   if (!r.ok()) return R::fail(r.error);
   replacements_.add(r.value);
-  return r.value->handle(true);
+  return r.value->handle(true, stamps_);
 }
 
 Result<std::unique_ptr<DiscFile>> HostDrive::create(const DosPath& path) {
@@ -201,7 +203,7 @@ Result<std::unique_ptr<DiscFile>> HostDrive::create(const DosPath& path) {
   if (e && (e->entry.attributes & attr::kDirectory)) return R::fail(kAccessDenied);
   if (e && e->replacement) {
     if (const uint16_t rc = e->replacement->restart(); rc != kNone) return R::fail(rc);
-    return e->replacement->handle(true);
+    return e->replacement->handle(true, stamps_);
   }
   if (e && e->linked) return open_host(p.value.host(), O_RDWR | O_TRUNC);
   return replace(p.value, path.back());

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "pc/dos/drive.h"
+#include "pc/dos/host_file.h"
 #include "pc/dos/host_names.h"
 #include "pc/dos/host_replacement.h"
 #include "pc/dos/host_tree.h"
@@ -62,6 +63,7 @@ class HostDrive final : public Drive {
   HostTree tree_;
   Replacements replacements_;
   std::shared_ptr<FolderNames> names_;
+  std::shared_ptr<OpenStamps> stamps_ = std::make_shared<OpenStamps>();
 };
 
 }  // namespace pc

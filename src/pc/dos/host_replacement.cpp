@@ -34,8 +34,8 @@ std::string temp_name(const FcbName& name) {
 
 class Replacement::File final : public HostFile {
  public:
-  File(Fd fd, std::shared_ptr<Replacement> r, bool writer)
-      : HostFile(std::move(fd)), r_(std::move(r)), writer_(writer) {}
+  File(Fd fd, std::shared_ptr<Replacement> r, bool writer, std::shared_ptr<OpenStamps> stamps)
+      : HostFile(std::move(fd), std::move(stamps), writer), r_(std::move(r)), writer_(writer) {}
   uint16_t close(bool keep) override {
     if (closed_) return kNone;
     closed_ = true;
@@ -109,12 +109,14 @@ Replacement::~Replacement() {
   if (!settled_) drop();
 }
 
-Result<std::unique_ptr<DiscFile>> Replacement::handle(bool writer) {
+Result<std::unique_ptr<DiscFile>> Replacement::handle(bool writer,
+                                                      std::shared_ptr<OpenStamps> stamps) {
   using R = Result<std::unique_ptr<DiscFile>>;
   Fd copy(::fcntl(file_.get(), F_DUPFD_CLOEXEC, 0));
   if (!copy.valid()) return R::fail(kTooManyOpenFiles);
   if (writer) ++writers_;
-  return std::unique_ptr<DiscFile>(new File(std::move(copy), shared_from_this(), writer));
+  return std::unique_ptr<DiscFile>(
+      new File(std::move(copy), shared_from_this(), writer, std::move(stamps)));
 }
 
 uint16_t Replacement::restart() {

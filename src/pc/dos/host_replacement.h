@@ -19,6 +19,7 @@
 namespace pc {
 
 class FolderNames;
+class OpenStamps;
 struct HostName;
 
 // A host folder by device and inode, so that a folder renamed meanwhile is still itself.
@@ -51,7 +52,7 @@ class Replacement : public std::enable_shared_from_this<Replacement> {
   bool pending() const { return !settled_; }
 
   // A DOS handle on it; a writer's close may settle it.
-  Result<std::unique_ptr<DiscFile>> handle(bool writer);
+  Result<std::unique_ptr<DiscFile>> handle(bool writer, std::shared_ptr<OpenStamps> stamps);
   // Created again while open: emptied, and a failed write before forgotten.
   uint16_t restart();
   // Deleted while open: the temporary goes, and the old file with it; handles still open
