@@ -74,7 +74,7 @@ Result<std::vector<HostDrive::HostEntry>> HostDrive::scan(int dir_fd, const std:
             out.end());
   // Files being made afresh stand in for the entries of their names, or join the list.
   bool added = false;
-  for (const auto& r : replacements_.in(listing.value.folder)) {
+  for (const auto& r : replacements_->in(listing.value.folder)) {
     if (only && r->name() != *only) continue;
     struct stat st;
     if (::fstat(r->fd(), &st) != 0) continue;
@@ -101,7 +101,7 @@ Result<std::optional<HostDrive::HostEntry>> HostDrive::find(const std::string& d
   if (!fd.valid()) return R::fail(kPathNotFound);
   // The upper-case host name wins over its other spellings, so when it is there and
   // visible no listing is needed; a file being made afresh under the name stands in for it.
-  if (!replacements_.any() || replacements_.in(folder_id(fd.get())).empty()) {
+  if (!replacements_->any() || replacements_->in(folder_id(fd.get())).empty()) {
     const std::string upper = dos_text(name);
     if (host_to_dos(upper) == name)
       if (auto e = visible(fd.get(), dir, upper, name)) return std::optional<HostEntry>(*e);
@@ -190,7 +190,7 @@ Result<std::unique_ptr<DiscFile>> HostDrive::replace(const Place& p, const FcbNa
   const FolderId id = listing.value.folder;
   auto r = Replacement::start(std::move(dir), id, name, replaces, *listing.value.names, names_);
   if (!r.ok()) return R::fail(r.error);
-  replacements_.add(r.value);
+  replacements_->add(r.value);
   return r.value->handle(true, stamps_);
 }
 

@@ -81,8 +81,8 @@ Result<std::shared_ptr<Replacement>> Replacement::start(Fd dir, FolderId folder,
   } else if (::fstatat(dir.get(), dos_text(name).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
     return R::fail(kAccessDenied);  // an entry DOS cannot see is never replaced
   }
-  names->forget(folder);
   sweep_stray_temporaries(dir.get(), listing);
+  names->forget(folder);  // `listing` may be what it kept
   std::shared_ptr<Replacement> r(new Replacement());
   r->names_ = std::move(names);
   for (;;) {
@@ -107,6 +107,7 @@ Result<std::shared_ptr<Replacement>> Replacement::start(Fd dir, FolderId folder,
 
 Replacement::~Replacement() {
   if (!settled_) drop();
+  if (registry_) registry_->remove(this);
 }
 
 Result<std::unique_ptr<DiscFile>> Replacement::handle(bool writer,
@@ -168,29 +169,22 @@ void Replacement::drop() {
 }
 
 void Replacements::add(const std::shared_ptr<Replacement>& r) {
-  std::erase_if(all_, [](const std::weak_ptr<Replacement>& w) {
-    const auto p = w.lock();
-    return !p || !p->pending();
-  });
-  all_.push_back(r);
+  r->registry_ = shared_from_this();
+  all_.push_back(r.get());
 }
 
-bool Replacements::any() {
-  return std::any_of(all_.begin(), all_.end(), [](const std::weak_ptr<Replacement>& w) {
-    const auto r = w.lock();
-    return r && r->pending();
-  });
+bool Replacements::any() const {
+  return std::any_of(all_.begin(), all_.end(), [](const Replacement* r) { return r->pending(); });
 }
 
 void Replacements::flush() {
-  for (const std::weak_ptr<Replacement>& w : all_)
-    if (const auto r = w.lock()) r->flush();
+  for (Replacement* r : all_) r->flush();
 }
 
 std::vector<std::shared_ptr<Replacement>> Replacements::in(const FolderId& folder) {
   std::vector<std::shared_ptr<Replacement>> out;
-  for (const std::weak_ptr<Replacement>& w : all_)
-    if (const auto r = w.lock(); r && r->pending() && r->folder() == folder) out.push_back(r);
+  for (Replacement* r : all_)
+    if (r->pending() && r->folder() == folder) out.push_back(r->shared_from_this());
   return out;
 }
 

@@ -20,6 +20,7 @@ namespace pc {
 
 class FolderNames;
 class OpenStamps;
+class Replacements;
 struct HostName;
 
 // A host folder by device and inode, so that a folder renamed meanwhile is still itself.
@@ -62,6 +63,7 @@ class Replacement : public std::enable_shared_from_this<Replacement> {
   void flush();
 
  private:
+  friend class Replacements;
   class File;
   Replacement() = default;
   uint16_t writer_closed(bool keep);
@@ -72,6 +74,7 @@ class Replacement : public std::enable_shared_from_this<Replacement> {
   Fd dir_;
   FolderId folder_;
   std::shared_ptr<FolderNames> names_;
+  std::shared_ptr<Replacements> registry_;
   FcbName name_{};
   std::optional<std::string> replaces_;
   std::string temp_;
@@ -82,16 +85,21 @@ class Replacement : public std::enable_shared_from_this<Replacement> {
 };
 
 // The replacements a drive has in progress.
-class Replacements {
+// The replacements a drive has in progress. Each leaves it when it goes, so that nothing of
+// one outlives it.
+class Replacements : public std::enable_shared_from_this<Replacements> {
  public:
   void add(const std::shared_ptr<Replacement>& r);
   // Whether any is in progress, in any folder.
-  bool any();
+  bool any() const;
   std::vector<std::shared_ptr<Replacement>> in(const FolderId& folder);
   void flush();
 
  private:
-  std::vector<std::weak_ptr<Replacement>> all_;
+  friend class Replacement;
+  void remove(const Replacement* r) { std::erase(all_, r); }
+
+  std::vector<Replacement*> all_;
 };
 
 FolderId folder_id(int dir);
