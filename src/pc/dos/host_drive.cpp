@@ -97,15 +97,20 @@ Result<std::vector<HostDrive::HostEntry>> HostDrive::scan(int dir_fd, const std:
 Result<std::optional<HostDrive::HostEntry>> HostDrive::find(const std::string& dir,
                                                             const FcbName& name) {
   using R = Result<std::optional<HostEntry>>;
-  Fd fd(tree_.open(dir, O_RDONLY | O_DIRECTORY));
-  if (!fd.valid()) return R::fail(kPathNotFound);
+  // A look at one name in the root needs no folder opened: the tree holds the root.
+  Fd fd;
+  if (!dir.empty() && !(fd = Fd(tree_.open(dir, O_RDONLY | O_DIRECTORY))).valid())
+    return R::fail(kPathNotFound);
+  const int at = dir.empty() ? tree_.root() : fd.get();
   // The upper-case host name wins over its other spellings, so when it is there and
   // visible no listing is needed; a file being made afresh under the name stands in for it.
-  if (!replacements_->any() || replacements_->in(folder_id(fd.get())).empty()) {
+  if (!replacements_->any() || replacements_->in(folder_id(at)).empty()) {
     const std::string upper = dos_text(name);
     if (host_to_dos(upper) == name)
-      if (auto e = visible(fd.get(), dir, upper, name)) return std::optional<HostEntry>(*e);
+      if (auto e = visible(at, dir, upper, name)) return std::optional<HostEntry>(*e);
   }
+  if (!fd.valid() && !(fd = Fd(tree_.open(dir, O_RDONLY | O_DIRECTORY))).valid())
+    return R::fail(kPathNotFound);
   auto entries = scan(fd.get(), dir, &name);
   if (!entries.ok()) return R::fail(entries.error);
   if (entries.value.empty()) return std::optional<HostEntry>();
