@@ -79,8 +79,7 @@ void CodeCache::retire(void* entry, const void* stale) {
 }
 
 void CodeCache::clear() {
-  reset();
-  emit_trampoline();
+  setSize(trampoline_size_);
 }
 
 CodeCache::Mark CodeCache::mark() {
@@ -142,7 +141,6 @@ void CodeCache::emit_trampoline() {
   jmp(rax);
 
   bind(exit_pc);
-  exit_pc_ = getCurr();
   mov(eax, kExitPc);
   exit_ = getCurr();
   mov(qword[kShared + offsetof(Shared, budget)], kBudget);
@@ -150,6 +148,22 @@ void CodeCache::emit_trampoline() {
   for (const auto& r : {r15, r14, r13, r12, rbp, rbx}) pop(r);
   ret();
   patch_jumps();
+
+  // After a handler's call, with ecx the instructions of the block after its own. eax: a pc
+  // other than the next (kStopped: the instruction stopped and did not complete either).
+  leave_other_ = getCurr();
+  add(kBudget, rcx);
+  cmp(eax, kStopped);
+  jne(indirect_);
+  add(kBudget, 1);
+  mov(eax, kExitStop);
+  jmp(exit_);
+  // eax: the next pc, after a store into translated code.
+  leave_hit_ = getCurr();
+  mov(dword[kShared + kHit], 0);
+  add(kBudget, rcx);
+  jmp(indirect_);
+  trampoline_size_ = getSize();
 }
 
 uint32_t CodeCache::scan(uint32_t pc) {
@@ -352,19 +366,13 @@ void CodeCache::emit_call(size_t i, const Mark* resume) {
 }
 
 void CodeCache::emit_leave(const Tail& t) {
-  const Mark stopped = mark();
+  const auto rest = static_cast<uint32_t>(insns_.size() - t.i - 1);
   bind(t.a);
-  cmp(eax, kStopped);
-  jump(kJz, stopped);
-  emit_goto_computed(t.i + 1, false);
-  bind(stopped);
-  emit_give_back(t.i);
-  mov(eax, kExitStop);
-  jmp(exit_);
+  mov(ecx, rest);
+  jmp(leave_other_);
   bind(t.b);
-  mov(dword[kShared + kHit], 0);
-  mov(eax, insns_[t.i].pc + 4);
-  emit_goto_computed(t.i + 1, false);
+  mov(ecx, rest);
+  jmp(leave_hit_);
 }
 
 // Jumps to skip unless cond passes on the flags in Core::flags.

@@ -110,8 +110,11 @@ class CodeCache : Xbyak::CodeGenerator {
   Core& core_;
   size_t maxSize_;
   uint32_t (*enter_)(Core*, const void*, Shared*) = nullptr;
-  // The trampoline's ways back to the run loop and its jump to a computed pc.
-  const uint8_t *exit_ = nullptr, *exit_pc_ = nullptr, *indirect_ = nullptr;
+  // The trampoline's ways back to the run loop, its jump to a computed pc, and the ways out
+  // of a block after a handler's call; the blocks' code follows it.
+  const uint8_t *exit_ = nullptr, *indirect_ = nullptr;
+  const uint8_t *leave_other_ = nullptr, *leave_hit_ = nullptr;
+  size_t trampoline_size_ = 0;
 
   // The block being translated.
   std::vector<Insn> insns_;
