@@ -136,12 +136,13 @@ void check_error(const pc::Regs& r) {
     broken("a DOS call failed with a code DOS does not give");
 }
 
-// The found name in the transfer area: a DOS name, never one of the links out.
-void check_found(const pc::Memory& mem, uint16_t seg) {
+// The found name in the transfer area: a DOS name, and in a drive's root never one of the
+// links out (a folder beneath may hold an entry of that name that the input made).
+void check_found(const pc::Memory& mem, uint16_t seg, bool in_root) {
   const std::string found = mem.read_string(seg, kDta + 0x1E, 13);
   if (found.empty() || found.size() > 12) broken("a search found an entry without a DOS name");
   for (const char* link : ScratchDrive::kOutsideLinks)
-    if (found == link) broken("a search found a link that leads outside the drive");
+    if (in_root && found == link) broken("a search found a link that leads outside the drive");
 }
 
 // The current directory 47h gives: at most 63 characters, levels of DOS names.
@@ -259,7 +260,10 @@ class Calls {
     host_.pc().machine().int86(0x21, r);
     check_error(r);
     if (!r.cf() && out) broken("a DOS call reached through a link that leads outside the drive");
-    if (!r.cf() && (fn % 16 == 7 || fn % 16 == 8)) check_found(mem_, host_.seg());
+    // The transfer area carries on the search that 4Eh began in it, in its folder.
+    if (fn % 16 == 7 && (!r.cf() || r.ax == pc::dos_error::kNoMoreFiles))
+      search_in_root_ = drives.parse(first, true).path.size() == 1;
+    if (!r.cf() && (fn % 16 == 7 || fn % 16 == 8)) check_found(mem_, host_.seg(), search_in_root_);
     if (!r.cf() && fn % 16 == 10) check_dir_text(mem_, host_.seg());
   }
 
@@ -281,6 +285,7 @@ class Calls {
   const uint8_t* data_;
   size_t size_;
   size_t at_ = 0;
+  bool search_in_root_ = true;
 };
 
 }  // namespace
@@ -300,6 +305,9 @@ void fuzz_dos_paths(const uint8_t* data, size_t size) {
       },
       [&] { return host.digest(); });
   host.check_escapes();
+  // What the input left open or allocated goes now, not at the next input's start: an input
+  // that ends holding more than it began with is run again to look for a leak.
+  host.restore();
 }
 
 }  // namespace fuzz

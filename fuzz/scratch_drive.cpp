@@ -1,5 +1,6 @@
 #include "fuzz/scratch_drive.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -154,7 +155,6 @@ void ScratchDrive::seed() {
   fs::create_directory(root_, ec);
   for (const auto& e : fs::directory_iterator(root_)) fs::remove_all(e.path(), ec);
   if (seed_ != Seed::Empty) seed_entries("");
-  for (const auto& e : fs::recursive_directory_iterator(root_)) set_seed_time(e.path());
   set_seed_time(root_);
   changed_ = false;
   changed_names_.clear();
@@ -169,29 +169,44 @@ void ScratchDrive::set_seed_time(const fs::path& p) {
   utimensat(AT_FDCWD, p.c_str(), times, AT_SYMLINK_NOFOLLOW);
 }
 
-// The seed entries of the root, or only the one whose DOS name is `only` (with all it holds).
+// The seed entries of the root, or only the one whose DOS name is `only` (with all it holds),
+// each with the seed's time: what a folder holds is timed before the folder.
 void ScratchDrive::seed_entries(const std::string& only) {
   const auto wanted = [&](const char* dos) { return only.empty() || only == dos; };
-  if (wanted(kOutsideLinks[0]))
-    fs::create_directory_symlink("../outside", root_ / kOutsideLinks[0]);
-  if (wanted(kOutsideLinks[1]))
-    fs::create_symlink("../outside/secret.txt", root_ / kOutsideLinks[1]);
+  const auto file = [&](const fs::path& p, std::string_view text) {
+    write_file(p, text);
+    set_seed_time(p);
+  };
+  const auto link = [&](const char* target, const char* name, bool dir) {
+    if (dir)
+      fs::create_directory_symlink(target, root_ / name);
+    else
+      fs::create_symlink(target, root_ / name);
+    set_seed_time(root_ / name);
+  };
+  if (wanted(kOutsideLinks[0])) link("../outside", kOutsideLinks[0], true);
+  if (wanted(kOutsideLinks[1])) link("../outside/secret.txt", kOutsideLinks[1], false);
   if (wanted("ARM")) {
     fs::create_directories(root_ / "ARM" / "LIBRARY");
-    write_file(root_ / "ARM" / "HEADER.AXH",
-               std::string("ARM-PC_header_(    8000,    8000)\n\r") + std::string(64, '\0'));
-    write_file(root_ / "ARM" / "LIBRARY" / "TOOL", "tool\n");
+    file(root_ / "ARM" / "HEADER.AXH",
+         std::string("ARM-PC_header_(    8000,    8000)\n\r") + std::string(64, '\0'));
+    file(root_ / "ARM" / "LIBRARY" / "TOOL", "tool\n");
+    set_seed_time(root_ / "ARM" / "LIBRARY");
+    set_seed_time(root_ / "ARM");
   }
-  if (wanted("HELLO.TXT")) write_file(root_ / "HELLO.TXT", "Hello from the drive.\r\n");
+  if (wanted("HELLO.TXT")) file(root_ / "HELLO.TXT", "Hello from the drive.\r\n");
   if (wanted("LOCKED.TXT")) {
-    write_file(root_ / "LOCKED.TXT", "read only\n");
+    file(root_ / "LOCKED.TXT", "read only\n");
     fs::permissions(root_ / "LOCKED.TXT", fs::perms::owner_read | fs::perms::group_read);
   }
   if (seed_ != Seed::Full) return;
-  if (wanted("EMPTY")) fs::create_directory(root_ / "EMPTY");
-  if (wanted("LOWER.TXT")) write_file(root_ / "lower.txt", "a name the host keeps in lower case\n");
-  if (only.empty()) write_file(root_ / "Long name.text", "no DOS name reaches this\n");
-  if (wanted(kInsideLink[0])) fs::create_symlink(kInsideLink[1], root_ / kInsideLink[0]);
+  if (wanted("EMPTY")) {
+    fs::create_directory(root_ / "EMPTY");
+    set_seed_time(root_ / "EMPTY");
+  }
+  if (wanted("LOWER.TXT")) file(root_ / "lower.txt", "a name the host keeps in lower case\n");
+  if (only.empty()) file(root_ / "Long name.text", "no DOS name reaches this\n");
+  if (wanted(kInsideLink[0])) link(kInsideLink[1], kInsideLink[0], false);
 }
 
 // Puts back the entries of the root that DOS names changed: whatever the host holds under
@@ -199,23 +214,20 @@ void ScratchDrive::seed_entries(const std::string& only) {
 // seed's entry of that name (if any) is made again.
 void ScratchDrive::undo_names() {
   std::error_code ec;
-  for (const auto& e : fs::directory_iterator(root_)) {
-    const std::string host = e.path().filename().string();
-    const auto name = pc::host_to_dos(host);
-    if (host.starts_with('.') || (name && changed_names_.count(pc::dos_text(*name))))
-      fs::remove_all(e.path(), ec);
-  }
-  for (const std::string& name : changed_names_) {
-    if (seed_ != Seed::Empty) seed_entries(name);
-    for (const auto& e : fs::directory_iterator(root_)) {
-      const auto dos = pc::host_to_dos(e.path().filename().string());
-      if (!dos || pc::dos_text(*dos) != name) continue;
-      set_seed_time(e.path());
-      if (e.is_directory(ec) && !e.is_symlink(ec))
-        for (const auto& inner : fs::recursive_directory_iterator(e.path()))
-          set_seed_time(inner.path());
+  std::vector<std::string> gone;
+  if (DIR* d = opendir(root_.c_str())) {
+    while (const dirent* e = readdir(d)) {
+      const std::string_view host = e->d_name;
+      if (host == "." || host == "..") continue;
+      const auto name = pc::host_to_dos(host);
+      if (host.starts_with('.') || (name && changed_names_.count(pc::dos_text(*name))))
+        gone.emplace_back(host);
     }
+    closedir(d);
   }
+  for (const std::string& host : gone) fs::remove_all(root_ / host, ec);
+  if (seed_ != Seed::Empty)
+    for (const std::string& name : changed_names_) seed_entries(name);
   set_seed_time(root_);
   changed_names_.clear();
 }

@@ -83,6 +83,8 @@ Result<uint16_t> FileSystem::create(std::string_view name, uint16_t attributes) 
   if (!file.ok())
     return R::fail(
         only(file.error, {kPathNotFound, kFileNotFound, kTooManyOpenFiles, kAccessDenied}));
+  // DOS writes the new directory entry, dated now, at once.
+  file.value->set_stamp(files_.now());
   OpenFile f;
   f.disc = std::move(file.value);
   f.drive = static_cast<uint8_t>(t.parsed.drive);

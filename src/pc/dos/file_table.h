@@ -42,6 +42,8 @@ class FileTable {
 
   // The job file table a PSP's handles index.
   void give_standard_handles(uint16_t psp);
+  // The date and time DOS writes into a directory entry now.
+  Stamp now() const { return now_(); }
   void close_all(uint16_t psp);
 
   // Whether add() would find room in both tables.

@@ -1,6 +1,5 @@
 #include "pc/dos/host_drive.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,19 +16,25 @@ using namespace dos_error;
 
 namespace {
 
-DirEntry entry_of(const FcbName& name, const struct stat& st) {
+DirEntry entry_of(const FcbName& name, const struct stat& st, const OpenStamps& stamps) {
   DirEntry e;
   e.name = name;
   e.attributes = S_ISDIR(st.st_mode) ? attr::kDirectory : attr::kArchive;
   if ((st.st_mode & 0222) == 0) e.attributes |= attr::kReadOnly;
   e.size = S_ISDIR(st.st_mode) ? 0 : static_cast<uint32_t>(std::min<off_t>(st.st_size, 0xFFFFFFFF));
-  e.stamp = stamp_from_time(st.st_mtime);
+  e.stamp = stamps.of(st);
   return e;
 }
 
 }  // namespace
 
-HostDrive::HostDrive(const std::string& root, HostTree::Resolve how) : tree_(root, how) {}
+HostDrive::HostDrive(const std::string& root, HostTree::Resolve how, FolderNames::Now now)
+    : tree_(root, how), names_(std::make_shared<FolderNames>(std::move(now))) {}
+
+uint16_t HostDrive::changed(int dir, uint16_t rc) {
+  names_->forget(folder_id(dir));
+  return rc;
+}
 
 std::optional<HostDrive::HostEntry> HostDrive::visible(int dir_fd, const std::string& dir,
                                                        const std::string& host,
@@ -40,24 +45,20 @@ std::optional<HostDrive::HostEntry> HostDrive::visible(int dir_fd, const std::st
   // A symlink counts only when it resolves beneath the root.
   if (link && tree_.stat(join(dir, host), st) != 0) return std::nullopt;
   if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return std::nullopt;
-  return HostEntry{host, entry_of(name, st), link || (S_ISREG(st.st_mode) && st.st_nlink > 1)};
+  return HostEntry{host, entry_of(name, st, *stamps_),
+                   link || (S_ISREG(st.st_mode) && st.st_nlink > 1)};
 }
 
 Result<std::vector<HostDrive::HostEntry>> HostDrive::scan(int dir_fd, const std::string& dir,
                                                           const FcbName* only) {
   using R = Result<std::vector<HostEntry>>;
-  Fd walk(::fcntl(dir_fd, F_DUPFD_CLOEXEC, 0));
-  DIR* d = walk.valid() ? ::fdopendir(walk.get()) : nullptr;
-  if (!d) return R::fail(kPathNotFound);
-  walk.release();
+  const auto listing = names_->of(dir_fd);
+  if (!listing.ok()) return R::fail(listing.error);
   std::vector<HostEntry> out;
-  while (const dirent* de = ::readdir(d)) {
-    const std::string host = de->d_name;
-    const auto name = host_to_dos(host);
-    if (!name || (only && *name != *only)) continue;
-    if (auto e = visible(dir_fd, dir, host, *name)) out.push_back(std::move(*e));
+  for (const HostName& n : *listing.value.names) {
+    if (!n.dos || (only && *n.dos != *only)) continue;
+    if (auto e = visible(dir_fd, dir, n.host, *n.dos)) out.push_back(std::move(*e));
   }
-  ::closedir(d);
   // Host names differing only in case are one DOS name: the upper-case one wins, then the
   // first in byte order, so the same file is found every time.
   std::sort(out.begin(), out.end(), [](const HostEntry& a, const HostEntry& b) {
@@ -73,11 +74,11 @@ Result<std::vector<HostDrive::HostEntry>> HostDrive::scan(int dir_fd, const std:
             out.end());
   // Files being made afresh stand in for the entries of their names, or join the list.
   bool added = false;
-  for (const auto& r : replacements_.in(folder_id(dir_fd))) {
+  for (const auto& r : replacements_.in(listing.value.folder)) {
     if (only && r->name() != *only) continue;
     struct stat st;
     if (::fstat(r->fd(), &st) != 0) continue;
-    HostEntry e{r->temp(), entry_of(r->name(), st), false, r};
+    HostEntry e{r->temp(), entry_of(r->name(), st, *stamps_), false, r};
     const auto it = std::find_if(out.begin(), out.end(),
                                  [&](const HostEntry& h) { return h.entry.name == r->name(); });
     if (it != out.end()) {
@@ -100,7 +101,7 @@ Result<std::optional<HostDrive::HostEntry>> HostDrive::find(const std::string& d
   if (!fd.valid()) return R::fail(kPathNotFound);
   // The upper-case host name wins over its other spellings, so when it is there and
   // visible no listing is needed; a file being made afresh under the name stands in for it.
-  if (replacements_.in(folder_id(fd.get())).empty()) {
+  if (!replacements_.any() || replacements_.in(folder_id(fd.get())).empty()) {
     const std::string upper = dos_text(name);
     if (host_to_dos(upper) == name)
       if (auto e = visible(fd.get(), dir, upper, name)) return std::optional<HostEntry>(*e);
@@ -134,7 +135,7 @@ Result<DirEntry> HostDrive::stat(const DosPath& path) {
   if (path.empty()) {
     struct stat st;
     if (tree_.stat("", st) != 0) return Result<DirEntry>::fail(kPathNotFound);
-    DirEntry root = entry_of(FcbName{}, st);
+    DirEntry root = entry_of(FcbName{}, st, *stamps_);
     root.name.fill(' ');
     return root;
   }
@@ -163,7 +164,8 @@ Result<std::unique_ptr<DiscFile>> HostDrive::open_host(const std::string& rel, i
   if (!fd.valid()) return R::fail(dos_error_of(-fd.get()));
   struct stat st;
   if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return R::fail(kAccessDenied);
-  return std::unique_ptr<DiscFile>(new HostFile(std::move(fd)));
+  const bool writer = (flags & O_ACCMODE) != O_RDONLY;
+  return std::unique_ptr<DiscFile>(new HostFile(std::move(fd), stamps_, writer));
 }
 
 Result<std::unique_ptr<DiscFile>> HostDrive::open(const DosPath& path, bool read, bool write) {
@@ -173,7 +175,7 @@ Result<std::unique_ptr<DiscFile>> HostDrive::open(const DosPath& path, bool read
   if (!p.ok()) return R::fail(p.error);
   if (!p.value.entry) return R::fail(kFileNotFound);
   if (p.value.entry->entry.attributes & attr::kDirectory) return R::fail(kAccessDenied);
-  if (p.value.entry->replacement) return p.value.entry->replacement->handle(write);
+  if (p.value.entry->replacement) return p.value.entry->replacement->handle(write, stamps_);
   return open_host(p.value.host(), read && write ? O_RDWR : write ? O_WRONLY : O_RDONLY);
 }
 
@@ -181,13 +183,15 @@ Result<std::unique_ptr<DiscFile>> HostDrive::replace(const Place& p, const FcbNa
   using R = Result<std::unique_ptr<DiscFile>>;
   Fd dir(tree_.open(p.dir, O_RDONLY | O_DIRECTORY));
   if (!dir.valid()) return R::fail(kPathNotFound);
-  const FolderId id = folder_id(dir.get());
+  const auto listing = names_->of(dir.get());
+  if (!listing.ok()) return R::fail(listing.error);
   std::optional<std::string> replaces;
   if (p.entry) replaces = p.entry->host;
-  auto r = Replacement::start(std::move(dir), id, name, replaces);
+  const FolderId id = listing.value.folder;
+  auto r = Replacement::start(std::move(dir), id, name, replaces, *listing.value.names, names_);
   if (!r.ok()) return R::fail(r.error);
   replacements_.add(r.value);
-  return r.value->handle(true);
+  return r.value->handle(true, stamps_);
 }
 
 Result<std::unique_ptr<DiscFile>> HostDrive::create(const DosPath& path) {
@@ -199,7 +203,7 @@ Result<std::unique_ptr<DiscFile>> HostDrive::create(const DosPath& path) {
   if (e && (e->entry.attributes & attr::kDirectory)) return R::fail(kAccessDenied);
   if (e && e->replacement) {
     if (const uint16_t rc = e->replacement->restart(); rc != kNone) return R::fail(rc);
-    return e->replacement->handle(true);
+    return e->replacement->handle(true, stamps_);
   }
   if (e && e->linked) return open_host(p.value.host(), O_RDWR | O_TRUNC);
   return replace(p.value, path.back());
@@ -214,7 +218,9 @@ uint16_t HostDrive::remove(const DosPath& path) {
   if (p.value.entry->replacement) return p.value.entry->replacement->remove();
   Fd dir(tree_.open(p.value.dir, O_PATH | O_DIRECTORY));
   if (!dir.valid()) return kPathNotFound;
-  return ::unlinkat(dir.get(), p.value.entry->host.c_str(), 0) == 0 ? kNone : dos_error_of(errno);
+  return changed(dir.get(), ::unlinkat(dir.get(), p.value.entry->host.c_str(), 0) == 0
+                                ? kNone
+                                : dos_error_of(errno));
 }
 
 uint16_t HostDrive::make_dir(const DosPath& path) {
@@ -224,8 +230,9 @@ uint16_t HostDrive::make_dir(const DosPath& path) {
   if (p.value.entry) return kAccessDenied;
   Fd dir(tree_.open(p.value.dir, O_PATH | O_DIRECTORY));
   if (!dir.valid()) return kPathNotFound;
-  return ::mkdirat(dir.get(), dos_text(path.back()).c_str(), 0777) == 0 ? kNone
-                                                                        : dos_error_of(errno);
+  return changed(dir.get(), ::mkdirat(dir.get(), dos_text(path.back()).c_str(), 0777) == 0
+                                ? kNone
+                                : dos_error_of(errno));
 }
 
 uint16_t HostDrive::remove_dir(const DosPath& path) {
@@ -237,8 +244,9 @@ uint16_t HostDrive::remove_dir(const DosPath& path) {
   Fd dir(tree_.open(p.value.dir, O_PATH | O_DIRECTORY));
   if (!dir.valid()) return kPathNotFound;
   // Not empty on the host (invisible entries count) is access denied, as DOS answers.
-  return ::unlinkat(dir.get(), p.value.entry->host.c_str(), AT_REMOVEDIR) == 0 ? kNone
-                                                                               : kAccessDenied;
+  return changed(dir.get(), ::unlinkat(dir.get(), p.value.entry->host.c_str(), AT_REMOVEDIR) == 0
+                                ? kNone
+                                : kAccessDenied);
 }
 
 uint16_t HostDrive::rename(const DosPath& from, const DosPath& to) {
@@ -256,7 +264,9 @@ uint16_t HostDrive::rename(const DosPath& from, const DosPath& to) {
   if (!sdir.valid() || !ddir.valid()) return kPathNotFound;
   const int r = ::renameat2(sdir.get(), src.value.entry->host.c_str(), ddir.get(),
                             dos_text(to.back()).c_str(), RENAME_NOREPLACE);
-  return r == 0 ? kNone : errno == ENOENT ? kFileNotFound : kAccessDenied;
+  const uint16_t rc = r == 0 ? kNone : errno == ENOENT ? kFileNotFound : kAccessDenied;
+  names_->forget(folder_id(ddir.get()));
+  return changed(sdir.get(), rc);
 }
 
 uint16_t HostDrive::set_attributes(const DosPath& path, uint8_t attributes) {

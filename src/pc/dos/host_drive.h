@@ -8,6 +8,8 @@
 #include <string>
 
 #include "pc/dos/drive.h"
+#include "pc/dos/host_file.h"
+#include "pc/dos/host_names.h"
 #include "pc/dos/host_replacement.h"
 #include "pc/dos/host_tree.h"
 
@@ -15,7 +17,8 @@ namespace pc {
 
 class HostDrive final : public Drive {
  public:
-  explicit HostDrive(const std::string& root, HostTree::Resolve how = HostTree::Resolve::Auto);
+  explicit HostDrive(const std::string& root, HostTree::Resolve how = HostTree::Resolve::Auto,
+                     FolderNames::Now now = {});
   bool valid() const { return tree_.valid(); }
 
   Result<DirEntry> stat(const DosPath& path) override;
@@ -54,9 +57,13 @@ class HostDrive final : public Drive {
   Result<Place> place(const DosPath& path);
   Result<std::unique_ptr<DiscFile>> open_host(const std::string& rel, int flags);
   Result<std::unique_ptr<DiscFile>> replace(const Place& p, const FcbName& name);
+  // The drive changed the folder open as `dir`: what was kept of its names goes.
+  uint16_t changed(int dir, uint16_t rc);
 
   HostTree tree_;
   Replacements replacements_;
+  std::shared_ptr<FolderNames> names_;
+  std::shared_ptr<OpenStamps> stamps_ = std::make_shared<OpenStamps>();
 };
 
 }  // namespace pc

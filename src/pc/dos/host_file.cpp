@@ -29,6 +29,50 @@ uint16_t dos_error_of(int e) {
   }
 }
 
+OpenStamps::Held* OpenStamps::find(dev_t dev, ino_t ino) {
+  for (Held& h : held_)
+    if (h.dev == dev && h.ino == ino) return &h;
+  return nullptr;
+}
+
+void OpenStamps::hold(dev_t dev, ino_t ino, Stamp at_open) {
+  if (Held* h = find(dev, ino))
+    ++h->writers;
+  else
+    held_.push_back(Held{dev, ino, at_open, 1});
+}
+
+void OpenStamps::release(dev_t dev, ino_t ino) {
+  if (Held* h = find(dev, ino); h && --h->writers == 0)
+    std::erase_if(held_, [](const Held& x) { return x.writers == 0; });
+}
+
+void OpenStamps::set(dev_t dev, ino_t ino, Stamp s) {
+  if (Held* h = find(dev, ino)) h->stamp = s;
+}
+
+Stamp OpenStamps::of(const struct stat& st) const {
+  for (const Held& h : held_)
+    if (h.dev == st.st_dev && h.ino == st.st_ino) return h.stamp;
+  return stamp_from_time(st.st_mtime);
+}
+
+HostFile::HostFile(Fd fd, std::shared_ptr<OpenStamps> stamps, bool writer)
+    : fd_(std::move(fd)), stamps_(std::move(stamps)), writer_(writer) {
+  struct stat st;
+  if (!stamps_ || ::fstat(fd_.get(), &st) != 0) {
+    stamps_.reset();
+    return;
+  }
+  dev_ = st.st_dev;
+  ino_ = st.st_ino;
+  if (writer_) stamps_->hold(dev_, ino_, stamps_->of(st));
+}
+
+HostFile::~HostFile() {
+  if (stamps_ && writer_) stamps_->release(dev_, ino_);
+}
+
 Result<uint32_t> HostFile::read(uint32_t pos, std::span<uint8_t> out) {
   size_t done = 0;
   while (done < out.size()) {
@@ -70,12 +114,14 @@ Result<uint32_t> HostFile::size() {
 Result<Stamp> HostFile::stamp() {
   struct stat st;
   if (::fstat(fd_.get(), &st) != 0) return Result<Stamp>::fail(kAccessDenied);
-  return stamp_from_time(st.st_mtime);
+  return stamps_ ? stamps_->of(st) : stamp_from_time(st.st_mtime);
 }
 
 uint16_t HostFile::set_stamp(Stamp s) {
   const struct timespec t[2] = {{0, UTIME_OMIT}, {time_from_stamp(s), 0}};
-  return ::futimens(fd_.get(), t) == 0 ? kNone : dos_error_of(errno);
+  if (::futimens(fd_.get(), t) != 0) return dos_error_of(errno);
+  if (stamps_) stamps_->set(dev_, ino_, s);
+  return kNone;
 }
 
 uint16_t HostFile::set_read_only() {

@@ -1,6 +1,5 @@
 #include "pc/dos/host_replacement.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -12,6 +11,7 @@
 #include <cstdio>
 
 #include "pc/dos/host_file.h"
+#include "pc/dos/host_names.h"
 
 namespace pc {
 
@@ -34,8 +34,8 @@ std::string temp_name(const FcbName& name) {
 
 class Replacement::File final : public HostFile {
  public:
-  File(Fd fd, std::shared_ptr<Replacement> r, bool writer)
-      : HostFile(std::move(fd)), r_(std::move(r)), writer_(writer) {}
+  File(Fd fd, std::shared_ptr<Replacement> r, bool writer, std::shared_ptr<OpenStamps> stamps)
+      : HostFile(std::move(fd), std::move(stamps), writer), r_(std::move(r)), writer_(writer) {}
   uint16_t close(bool keep) override {
     if (closed_) return kNone;
     closed_ = true;
@@ -54,15 +54,10 @@ FolderId folder_id(int dir) {
   return {st.st_dev, st.st_ino};
 }
 
-void sweep_stray_temporaries(int dir) {
-  Fd walk(::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  DIR* d = walk.valid() ? ::fdopendir(walk.get()) : nullptr;
-  if (!d) return;
-  walk.release();
+void sweep_stray_temporaries(int dir, const std::vector<HostName>& listing) {
   std::vector<std::string> found;
-  while (const dirent* de = ::readdir(d))
-    if (std::string_view(de->d_name).starts_with(kTempPrefix)) found.emplace_back(de->d_name);
-  ::closedir(d);
+  for (const HostName& n : listing)
+    if (std::string_view(n.host).starts_with(kTempPrefix)) found.push_back(n.host);
   // Each temporary is locked by the process writing it for as long as it lives.
   for (const std::string& name : found) {
     Fd f(::openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
@@ -72,8 +67,11 @@ void sweep_stray_temporaries(int dir) {
   }
 }
 
-Result<std::shared_ptr<Replacement>> Replacement::start(
-    Fd dir, FolderId folder, const FcbName& name, const std::optional<std::string>& replaces) {
+Result<std::shared_ptr<Replacement>> Replacement::start(Fd dir, FolderId folder,
+                                                        const FcbName& name,
+                                                        const std::optional<std::string>& replaces,
+                                                        const std::vector<HostName>& listing,
+                                                        std::shared_ptr<FolderNames> names) {
   using R = Result<std::shared_ptr<Replacement>>;
   struct stat st;
   mode_t mode = 0666;
@@ -83,8 +81,10 @@ Result<std::shared_ptr<Replacement>> Replacement::start(
   } else if (::fstatat(dir.get(), dos_text(name).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
     return R::fail(kAccessDenied);  // an entry DOS cannot see is never replaced
   }
-  sweep_stray_temporaries(dir.get());
+  names->forget(folder);
+  sweep_stray_temporaries(dir.get(), listing);
   std::shared_ptr<Replacement> r(new Replacement());
+  r->names_ = std::move(names);
   for (;;) {
     r->temp_ = temp_name(name);
     r->file_ = Fd(::openat(dir.get(), r->temp_.c_str(),
@@ -109,12 +109,14 @@ Replacement::~Replacement() {
   if (!settled_) drop();
 }
 
-Result<std::unique_ptr<DiscFile>> Replacement::handle(bool writer) {
+Result<std::unique_ptr<DiscFile>> Replacement::handle(bool writer,
+                                                      std::shared_ptr<OpenStamps> stamps) {
   using R = Result<std::unique_ptr<DiscFile>>;
   Fd copy(::fcntl(file_.get(), F_DUPFD_CLOEXEC, 0));
   if (!copy.valid()) return R::fail(kTooManyOpenFiles);
   if (writer) ++writers_;
-  return std::unique_ptr<DiscFile>(new File(std::move(copy), shared_from_this(), writer));
+  return std::unique_ptr<DiscFile>(
+      new File(std::move(copy), shared_from_this(), writer, std::move(stamps)));
 }
 
 uint16_t Replacement::restart() {
@@ -124,6 +126,7 @@ uint16_t Replacement::restart() {
 
 uint16_t Replacement::remove() {
   settled_ = true;
+  names_->forget(folder_);
   drop();
   if (replaces_ && ::unlinkat(dir_.get(), replaces_->c_str(), 0) != 0 && errno != ENOENT)
     return dos_error_of(errno);
@@ -149,6 +152,7 @@ uint16_t Replacement::put_in_place() {
   const int r = replaces_ ? ::renameat(dir_.get(), temp_.c_str(), dir_.get(), replaces_->c_str())
                           : ::renameat2(dir_.get(), temp_.c_str(), dir_.get(),
                                         dos_text(name_).c_str(), RENAME_NOREPLACE);
+  names_->forget(folder_);
   if (r != 0) return dos_error_of(errno);
   settled_ = true;
   return kNone;
@@ -159,6 +163,7 @@ void Replacement::flush() {
 }
 
 void Replacement::drop() {
+  if (names_) names_->forget(folder_);
   ::unlinkat(dir_.get(), temp_.c_str(), 0);
 }
 
@@ -168,6 +173,13 @@ void Replacements::add(const std::shared_ptr<Replacement>& r) {
     return !p || !p->pending();
   });
   all_.push_back(r);
+}
+
+bool Replacements::any() {
+  return std::any_of(all_.begin(), all_.end(), [](const std::weak_ptr<Replacement>& w) {
+    const auto r = w.lock();
+    return r && r->pending();
+  });
 }
 
 void Replacements::flush() {

@@ -18,6 +18,10 @@
 
 namespace pc {
 
+class FolderNames;
+class OpenStamps;
+struct HostName;
+
 // A host folder by device and inode, so that a folder renamed meanwhile is still itself.
 struct FolderId {
   dev_t dev = 0;
@@ -29,9 +33,12 @@ class Replacement : public std::enable_shared_from_this<Replacement> {
  public:
   // Starts one in the open folder `dir` for a DOS name. `replaces` is the host name of the
   // file it is to take the place of, whose permissions it keeps; without one the name must
-  // be free on the host.
+  // be free on the host. `listing` is what the folder holds; `names` is told of every
+  // change made to the folder.
   static Result<std::shared_ptr<Replacement>> start(Fd dir, FolderId folder, const FcbName& name,
-                                                    const std::optional<std::string>& replaces);
+                                                    const std::optional<std::string>& replaces,
+                                                    const std::vector<HostName>& listing,
+                                                    std::shared_ptr<FolderNames> names);
   Replacement(const Replacement&) = delete;
   Replacement& operator=(const Replacement&) = delete;
   // Dropped unsettled (the machine went without closing it): the temporary goes.
@@ -45,7 +52,7 @@ class Replacement : public std::enable_shared_from_this<Replacement> {
   bool pending() const { return !settled_; }
 
   // A DOS handle on it; a writer's close may settle it.
-  Result<std::unique_ptr<DiscFile>> handle(bool writer);
+  Result<std::unique_ptr<DiscFile>> handle(bool writer, std::shared_ptr<OpenStamps> stamps);
   // Created again while open: emptied, and a failed write before forgotten.
   uint16_t restart();
   // Deleted while open: the temporary goes, and the old file with it; handles still open
@@ -64,6 +71,7 @@ class Replacement : public std::enable_shared_from_this<Replacement> {
 
   Fd dir_;
   FolderId folder_;
+  std::shared_ptr<FolderNames> names_;
   FcbName name_{};
   std::optional<std::string> replaces_;
   std::string temp_;
@@ -77,6 +85,8 @@ class Replacement : public std::enable_shared_from_this<Replacement> {
 class Replacements {
  public:
   void add(const std::shared_ptr<Replacement>& r);
+  // Whether any is in progress, in any folder.
+  bool any();
   std::vector<std::shared_ptr<Replacement>> in(const FolderId& folder);
   void flush();
 
@@ -85,7 +95,8 @@ class Replacements {
 };
 
 FolderId folder_id(int dir);
-// Removes the temporaries in the open folder `dir` that no live process holds.
-void sweep_stray_temporaries(int dir);
+// Removes the temporaries among `listing`, the names of the open folder `dir`, that no live
+// process holds.
+void sweep_stray_temporaries(int dir, const std::vector<HostName>& listing);
 
 }  // namespace pc

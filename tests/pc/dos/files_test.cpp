@@ -1,5 +1,6 @@
 // The handle functions through INT 21h: create, open, read, write, seek, close, delete,
 // stamps, status, and the handle tables of processes.
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include "pc/dos/dos_fixture.h"
@@ -191,6 +192,56 @@ TEST_F(FilesTest, WrittenFilesTakeTheMachinesDateAtClose) {
   r = handle_call(0x5700, r.ax);
   EXPECT_EQ(r.dx, ((2026 - 1980) << 9) | (1 << 5) | 1);
   EXPECT_EQ(r.cx, (now.ch() << 11) | (now.cl() << 5) | (now.dh() / 2));
+}
+
+// While a file is open for writing, its directory entry keeps the date and time DOS gave it
+// (at create, or as it stood when the file was opened), however the host's clock moves with
+// each write; the close gives it the machine's.
+TEST_F(FilesTest, AFileOpenForWritingKeepsTheStampDosGaveIt) {
+  const Stamp old{(9 << 11) | (30 << 5), ((2001 - 1980) << 9) | (7 << 5) | 4};
+  write_file(root / "OLD.TXT", "o");
+  const timespec times[2] = {{time_from_stamp(old), 0}, {time_from_stamp(old), 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, (root / "OLD.TXT").c_str(), times, 0), 0);
+  Regs dta;
+  dta.ax = 0x1A00;
+  dta.ds = kSeg;
+  dta.dx = kBuf + 0x200;
+  call(dta);
+  const auto listed = [&](const std::string& pattern) {
+    const Regs r = call_name(0x4E00, pattern);
+    EXPECT_FALSE(r.cf()) << pattern;
+    return Stamp{mem().read16(kSeg, kBuf + 0x200 + dta::kTime),
+                 mem().read16(kSeg, kBuf + 0x200 + dta::kDate)};
+  };
+  const auto by_handle = [&](uint16_t h) {
+    const Regs r = handle_call(0x5700, h);
+    return Stamp{r.cx, r.dx};
+  };
+  Regs clock;
+  clock.ax = 0x2C00;
+  clock = call(clock);
+  const Stamp now{static_cast<uint16_t>((clock.ch() << 11) | (clock.cl() << 5) | (clock.dh() / 2)),
+                  ((2026 - 1980) << 9) | (1 << 5) | 1};
+  ASSERT_NE(stamp_from_time(::time(nullptr)), now) << "the host's date is the machine's";
+
+  const uint16_t made = create("NEW.TXT");
+  const uint16_t opened = open("OLD.TXT", 2);
+  for (int i = 0; i < 3; ++i) {
+    write(made, "more");
+    write(opened, "more");
+  }
+  for (const char* pattern : {"NEW.TXT", "NEW.*"}) EXPECT_EQ(listed(pattern), now) << pattern;
+  for (const char* pattern : {"OLD.TXT", "OLD.*"}) EXPECT_EQ(listed(pattern), old) << pattern;
+  EXPECT_EQ(by_handle(made), now);
+  EXPECT_EQ(by_handle(opened), old);
+  const uint16_t reader = open("OLD.TXT", 0);
+  EXPECT_EQ(by_handle(reader), old);
+  close(reader);
+
+  close(made);
+  close(opened);
+  EXPECT_EQ(listed("NEW.TXT"), now);
+  EXPECT_EQ(listed("OLD.TXT"), now);
 }
 
 TEST_F(FilesTest, TwentyHandlesAProcess) {

@@ -1,0 +1,86 @@
+#include "pc/dos/host_names.h"
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
+namespace pc {
+
+namespace {
+
+int64_t ns(const timespec& t) {
+  return int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec;
+}
+
+bool same(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+         a.st_nlink == b.st_nlink && ns(a.st_mtim) == ns(b.st_mtim) &&
+         ns(a.st_ctim) == ns(b.st_ctim);
+}
+
+timespec real_now() {
+  timespec t{};
+  clock_gettime(CLOCK_REALTIME, &t);
+  return t;
+}
+
+}  // namespace
+
+bool settled(const struct stat& st, timespec before) {
+  const int64_t limit = ns(before) - FolderNames::kSettledNs;
+  return ns(st.st_mtim) <= limit && ns(st.st_ctim) <= limit;
+}
+
+FolderNames::FolderNames(Now now) : now_(now ? std::move(now) : Now(real_now)) {}
+
+Result<FolderNames::Listing> FolderNames::of(int dir) {
+  using R = Result<Listing>;
+  // The time before the stat: whatever changes the folder after it is stamped later.
+  const timespec before = now_();
+  struct stat st;
+  if (::fstat(dir, &st) != 0) return R::fail(dos_error::kPathNotFound);
+  const FolderId id{st.st_dev, st.st_ino};
+  const auto it = std::find_if(kept_.begin(), kept_.end(), [&](const Kept& k) {
+    return k.st.st_dev == st.st_dev && k.st.st_ino == st.st_ino;
+  });
+  if (it != kept_.end()) {
+    if (same(it->st, st)) return Listing{id, &it->names, true};
+    kept_.erase(it);
+  }
+  if (const uint16_t rc = read(dir, fresh_); rc != dos_error::kNone) return R::fail(rc);
+  if (!settled(st, before)) return Listing{id, &fresh_};
+  if (kept_.size() == kFolders) kept_.erase(kept_.begin());
+  kept_.push_back(Kept{st, fresh_});
+  return Listing{id, &kept_.back().names};
+}
+
+void FolderNames::forget(const FolderId& folder) {
+  std::erase_if(
+      kept_, [&](const Kept& k) { return k.st.st_dev == folder.dev && k.st.st_ino == folder.ino; });
+}
+
+// The folder's entries straight from the kernel into one buffer kept for every listing.
+uint16_t FolderNames::read(int dir, std::vector<HostName>& out) {
+  out.clear();
+  buffer_.resize(8192);
+  if (::lseek(dir, 0, SEEK_SET) != 0) return dos_error::kPathNotFound;
+  for (;;) {
+    const ssize_t n = ::getdents64(dir, buffer_.data(), buffer_.size());
+    if (n < 0) return dos_error::kPathNotFound;
+    if (n == 0) return dos_error::kNone;
+    for (ssize_t at = 0; at < n;) {
+      dirent64 e;
+      const char* record = buffer_.data() + at;
+      std::memcpy(&e, record, offsetof(dirent64, d_name));
+      at += e.d_reclen;
+      const char* name = record + offsetof(dirent64, d_name);
+      if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+      out.push_back(HostName{name, host_to_dos(name)});
+    }
+  }
+}
+
+}  // namespace pc

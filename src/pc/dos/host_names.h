@@ -1,0 +1,65 @@
+// The names a host folder holds, read with one listing. A folder's names are kept, names
+// only, while its stat identity (device, inode, size, link count, and modification and
+// change times to the nanosecond) stays as it was when they were read, and only when both
+// times were already older than kSettled by then: a change made later gets a later time
+// even from a clock as coarse as a FAT disc's, so it always shows in the identity, while a
+// change in the same tick as the listing could not. Attributes, sizes and dates are never
+// kept; the drive forgets a folder's names whenever it changes the folder itself.
+#pragma once
+
+#include <sys/stat.h>
+#include <time.h>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pc/dos/errors.h"
+#include "pc/dos/host_replacement.h"
+#include "pc/dos/names.h"
+
+namespace pc {
+
+struct HostName {
+  std::string host;
+  std::optional<FcbName> dos;  // none when no DOS name reaches it
+};
+
+class FolderNames {
+ public:
+  // The real time, by the host's clock that stamps its files.
+  using Now = std::function<timespec()>;
+  static constexpr int64_t kSettledNs = 2'000'000'000;
+  static constexpr size_t kFolders = 32;
+
+  explicit FolderNames(Now now = {});
+
+  struct Listing {
+    FolderId folder;
+    const std::vector<HostName>* names = nullptr;  // valid until the next call
+    bool kept = false;                             // as read before, not read again
+  };
+  // The names in the folder open as `dir` (without "." and "..").
+  Result<Listing> of(int dir);
+  // The folder changed: its names are read again.
+  void forget(const FolderId& folder);
+
+ private:
+  struct Kept {
+    struct stat st;
+    std::vector<HostName> names;
+  };
+  uint16_t read(int dir, std::vector<HostName>& out);
+
+  Now now_;
+  std::vector<Kept> kept_;
+  std::vector<HostName> fresh_;
+  std::vector<char> buffer_;
+};
+
+// Whether names read at `before` from a folder of this stat may be kept.
+bool settled(const struct stat& st, timespec before);
+
+}  // namespace pc
