@@ -1,5 +1,6 @@
 // The error table: which BBC error each internal code becomes, and how its text is composed.
 
+#include <array>
 #include <cstdio>
 #include <iterator>
 
@@ -94,13 +95,23 @@ constexpr ErrorGroup kErrors[] = {
     {kUnrecognised, "Unknown system error", {}},
 };
 
+// Every internal code lies between -1 and this.
+constexpr int kLowestCode = -530;
+
+// The group of each code, worked out once: the first group that lists it, else the last.
+constexpr auto kGroupOfCode = [] {
+  std::array<uint8_t, 1 - kLowestCode> group{};
+  static_assert(std::size(kErrors) <= 256);
+  group.fill(static_cast<uint8_t>(std::size(kErrors) - 1));
+  for (size_t g = std::size(kErrors); g-- > 0;)
+    for (const int16_t* c = kErrors[g].codes; *c != 0; ++c)
+      group[static_cast<size_t>(-*c)] = static_cast<uint8_t>(g);
+  return group;
+}();
+
 const ErrorGroup& group_of(int code) {
-  for (const ErrorGroup& g : kErrors) {
-    for (const int16_t* c = g.codes; *c != 0; ++c) {
-      if (*c == code) return g;
-    }
-  }
-  return kErrors[std::size(kErrors) - 1];
+  if (code > -1 || code < kLowestCode) return kErrors[std::size(kErrors) - 1];
+  return kErrors[kGroupOfCode[static_cast<size_t>(-code)]];
 }
 
 }  // namespace
