@@ -21,8 +21,11 @@ constexpr size_t kRam = 16 * 1024;
 constexpr uint32_t kCode = 0x1000;
 constexpr size_t kHeader = 15 * 4 + 4 + 1;  // registers, CPSR, the slice size
 constexpr uint32_t kModes[] = {0x10, 0x11, 0x12, 0x13, 0x17, 0x1B, 0x1F};
-constexpr int kRounds = 64;
-// RAM is cleared and compared in pieces of this size.
+// Slices an input runs, each checked: its code from kCode and three stops stepped over. A few
+// keep the unit small, as libFuzzer works best with; mutations of the code and the slice
+// size move what they reach.
+constexpr int kRounds = 4;
+// RAM is put back in pieces of this size.
 constexpr size_t kChunk = 1024;
 
 uint32_t word_at(const uint8_t* p) {
@@ -32,31 +35,32 @@ uint32_t word_at(const uint8_t* p) {
 }
 
 // The two CPUs, built once (a translator's code buffer is large to set up) and put back
-// before each input: registers as at reset, RAM cleared where anything is left (a write makes
-// a CPU decode the words again). The translator forgets its blocks as each input ends, so
-// that every input starts on an empty one and what it kept is freed with the input.
+// before each input: registers as at reset, RAM zero but for the input's code. Only the
+// words that differ from what RAM holds are written, so the decodings of words an input
+// shares with the one before are kept, as a program loaded again keeps them. The translator
+// forgets its blocks as each input ends, so that every input starts on an empty one and
+// what it kept is freed with the input.
 class Pair {
  public:
   Arm interp{kRam, Backend::Interpreter};
   Arm jit{kRam, Backend::Jit};
 
-  void restore() {
+  void load(const uint8_t* code, size_t bytes) {
+    std::memset(image_.data() + kCode, 0, loaded_);
+    std::memcpy(image_.data() + kCode, code, bytes);
+    loaded_ = bytes;
     for (Arm* arm : {&interp, &jit}) {
       arm->reset();
-      arm->read_block(0, ram_.data(), kRam);
       for (size_t at = 0; at < kRam; at += kChunk)
-        if (std::memcmp(ram_.data() + at, zeros_.data(), kChunk) != 0)
-          arm->write_block(static_cast<uint32_t>(at), zeros_.data(), kChunk);
+        if (std::memcmp(arm->ram() + at, image_.data() + at, kChunk) != 0) put_back(*arm, at);
     }
   }
 
-  bool same() {
+  bool same() const {
     for (int n = 0; n < 16; ++n)
       if (interp.reg(n) != jit.reg(n)) return false;
     if (interp.cpsr() != jit.cpsr() || interp.spsr() != jit.spsr()) return false;
-    interp.read_block(0, ram_.data(), kRam);
-    jit.read_block(0, other_.data(), kRam);
-    return ram_ == other_;
+    return std::memcmp(interp.ram(), jit.ram(), kRam) == 0;
   }
 
   // What the interpreter ended with (the translator holds the same, or the input failed).
@@ -65,20 +69,31 @@ class Pair {
     for (int n = 0; n < 16; ++n) d.add("r" + std::to_string(n), interp.reg(n));
     d.add("cpsr", interp.cpsr());
     d.add("spsr", interp.spsr());
-    interp.read_block(0, ram_.data(), kRam);
-    d.add("memory", ram_.data(), kRam);
+    d.add("memory", interp.ram(), kRam);
     return d;
   }
 
  private:
-  std::vector<uint8_t> ram_ = std::vector<uint8_t>(kRam), other_ = std::vector<uint8_t>(kRam);
-  const std::vector<uint8_t> zeros_ = std::vector<uint8_t>(kRam);
+  // Writes the runs of words of the chunk at `at` that differ from the image.
+  void put_back(Arm& arm, size_t at) {
+    const uint8_t* ram = arm.ram();
+    for (size_t w = at, end = at + kChunk; w < end; w += 4) {
+      if (std::memcmp(ram + w, image_.data() + w, 4) == 0) continue;
+      size_t run = w + 4;
+      while (run < end && std::memcmp(ram + run, image_.data() + run, 4) != 0) run += 4;
+      arm.write_block(static_cast<uint32_t>(w), image_.data() + w, run - w);
+      w = run;
+    }
+  }
+
+  std::vector<uint8_t> image_ = std::vector<uint8_t>(kRam);  // what an input starts from
+  size_t loaded_ = 0;                                        // the code bytes in it
 };
 
 void run_input(Pair& cpus, const uint8_t* data, size_t size, uint64_t& stops) {
   const size_t words = std::min<size_t>((size - kHeader) / 4, (kRam - kCode) / 4);
+  cpus.load(data + kHeader, words * 4);
   for (Arm* arm : {&cpus.interp, &cpus.jit}) {
-    arm->write_block(kCode, data + kHeader, words * 4);
     const uint32_t cpsr = word_at(data + 60);
     arm->set_cpsr((cpsr & 0xF00000C0) | kModes[((cpsr >> 8) & 0xFF) % 7]);
     for (int n = 0; n < 15; ++n) {
@@ -114,7 +129,6 @@ void fuzz_cpu_backends(const uint8_t* data, size_t size) {
   uint64_t stops = 0;
   repeat.run(
       [&] {
-        cpus.restore();
         stops = 0;
         run_input(cpus, data, size, stops);
         cpus.jit.forget_translations();

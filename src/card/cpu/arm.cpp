@@ -221,6 +221,13 @@ void Arm::forget_translations() {
 #endif
 }
 
+size_t Arm::translated_blocks() const {
+#ifdef VANTREL_JIT
+  if (jit_) return jit_->blocks();
+#endif
+  return 0;
+}
+
 void Arm::set_backend(Backend b) {
 #ifdef VANTREL_JIT
   if (b == Backend::Jit && jit::Translator::fits(*core_)) {

@@ -136,6 +136,8 @@ class Arm {
   // Drops every translated block and its code, as a new translator starts; the next run
   // translates afresh. Nothing for the interpreter.
   void forget_translations();
+  // The blocks the translator holds now (none on the interpreter).
+  size_t translated_blocks() const;
 
  private:
   RunResult interpret(uint64_t max_instructions);

@@ -285,6 +285,29 @@ TEST(Backends, ForgottenTranslationsAreMadeAgainWhereTheRunGoesOn) {
   EXPECT_EQ(p.jit.reg(0), 300u);
 }
 
+// A run whose budget ends inside a block not yet translated leaves it to the interpreter
+// untranslated; a run with budget enough translates it. The words decoded on the way stay the
+// interpreter's: one rewritten before the block is translated runs as rewritten.
+TEST(Backends, ABlockTheBudgetCannotFinishIsTranslatedOnlyOnceItCan) {
+  std::vector<uint32_t> code(20, kAddOne);
+  code.push_back(kSwiExit);
+  Pair p;
+  p.both([&](Arm& arm) {
+    arm.write_block(kCode, code.data(), code.size() * 4);
+    arm.set_reg(15, kCode);
+  });
+  ASSERT_TRUE(p.run(3));
+  EXPECT_EQ(p.jit.translated_blocks(), 0u);
+  // In the 64-byte line after the first, which only the search for the block's end decoded.
+  p.both([](Arm& arm) { arm.write32(kCode + 0x48, kAddSixteen); });
+  // Up to the rewritten word and past it, in slices no block fits in.
+  for (int slice = 0; slice < 8; ++slice) ASSERT_TRUE(p.run(2));
+  EXPECT_EQ(p.jit.translated_blocks(), 0u);
+  ASSERT_TRUE(p.run(100));
+  EXPECT_EQ(p.jit.translated_blocks(), 1u);
+  EXPECT_EQ(p.jit.reg(0), 19u + 16u);
+}
+
 // A loop run with every budget from 1 to 300, and in slices of every size up to 40: each stop
 // falls where the interpreter's does.
 TEST(Backends, BudgetsStopAtTheSameInstruction) {

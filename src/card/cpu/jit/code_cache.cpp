@@ -63,7 +63,7 @@ bool is_refused(const Decoded& d) {
 
 }  // namespace
 
-CodeCache::CodeCache(const Core& c, size_t bytes)
+CodeCache::CodeCache(Core& c, size_t bytes)
     : Xbyak::CodeGenerator(bytes), core_(c), maxSize_(bytes) {
   for (uint32_t n = 0; n < 16; ++n) memory_.push_back(dword[kCore + reg_offset(n)]);
   setDefaultJmpNEAR(true);
@@ -79,11 +79,39 @@ void CodeCache::retire(void* entry, const void* stale) {
 }
 
 void CodeCache::clear() {
-  reset();
-  exit_ = Xbyak::Label();
-  exit_pc_ = Xbyak::Label();
-  indirect_ = Xbyak::Label();
-  emit_trampoline();
+  setSize(trampoline_size_);
+}
+
+CodeCache::Mark CodeCache::mark() {
+  marks_.push_back(kUnbound);
+  return {static_cast<uint32_t>(marks_.size() - 1)};
+}
+
+void CodeCache::bind(Mark m) {
+  marks_[m.id] = getSize();
+}
+
+// A near jump (rel32) to m, patched by patch_jumps().
+void CodeCache::jump(Jump kind, Mark m) {
+  if (kind == kJmp) {
+    db(0xE9);
+  } else {
+    db(0x0F);
+    db(0x80 | kind);
+  }
+  fixups_.push_back({m.id, getSize()});
+  dd(0);
+}
+
+// Points every jump written since the marks were last emptied at its mark, and empties them.
+void CodeCache::patch_jumps() {
+  for (const Fixup& f : fixups_) {
+    const size_t to = marks_[f.mark];
+    if (to == kUnbound) throw std::logic_error("translated code jumps to an unbound mark");
+    rewrite(f.at, static_cast<uint32_t>(to - (f.at + 4)), 4);
+  }
+  fixups_.clear();
+  marks_.clear();
 }
 
 // enter(core, entry, shared): saves the host's registers, loads the fixed ones and jumps to
@@ -101,56 +129,78 @@ void CodeCache::emit_trampoline() {
   jmp(rsi);
 
   // eax: the next pc, the budget already settled. Runs its block when there is one.
-  L(indirect_);
+  indirect_ = getCurr();
+  const Mark exit_pc = mark();
   mov(dword[kCore + reg_offset(15)], eax);
   cmp(eax, core_.code_words * 4);
-  jae(exit_pc_);
+  jump(kJae, exit_pc);
   shr(eax, 2);
   mov(rax, qword[kBlocks + rax * 8]);
   test(rax, rax);
-  jz(exit_pc_);
+  jump(kJz, exit_pc);
   jmp(rax);
 
-  L(exit_pc_);
+  bind(exit_pc);
   mov(eax, kExitPc);
-  L(exit_);
+  exit_ = getCurr();
   mov(qword[kShared + offsetof(Shared, budget)], kBudget);
   add(rsp, 8);
   for (const auto& r : {r15, r14, r13, r12, rbp, rbx}) pop(r);
   ret();
+  patch_jumps();
+
+  // After a handler's call, with ecx the instructions of the block after its own. eax: a pc
+  // other than the next (kStopped: the instruction stopped and did not complete either).
+  leave_other_ = getCurr();
+  add(kBudget, rcx);
+  cmp(eax, kStopped);
+  jne(indirect_);
+  add(kBudget, 1);
+  mov(eax, kExitStop);
+  jmp(exit_);
+  // eax: the next pc, after a store into translated code.
+  leave_hit_ = getCurr();
+  mov(dword[kShared + kHit], 0);
+  add(kBudget, rcx);
+  jmp(indirect_);
+  trampoline_size_ = getSize();
 }
 
-const void* CodeCache::translate(uint32_t pc, std::deque<Decoded>& decoded, void* const* blocks,
-                                 uint32_t* length, const void** stale) {
-  blocks_ = blocks;
-  loop_budget_ = nullptr;
+uint32_t CodeCache::scan(uint32_t pc) {
   insns_.clear();
-  tails_.clear();
-  labels_.clear();
   const uint32_t page_end = (pc | ((1u << kBlockPageShift) - 1)) + 1;
   for (uint32_t at = pc; insns_.size() < kMaxBlock && at != page_end; at += 4) {
     if ((at >> 2) >= core_.code_words) break;
     uint32_t op;
     std::memcpy(&op, core_.ram + at, 4);
-    Decoded& d = decoded.emplace_back();
-    decode(d, op, at);
+    Decoded& d = core_.code[at >> 2];
+    if (!d.fn) {
+      decode(d, op, at);
+      core_.code_pages[at >> kCodePageShift] |= kPageDecoded;
+    }
     insns_.push_back({at, op, &d, is_refused(d)});
     if (ends_block(op, insns_.back().refused)) break;
   }
+  return static_cast<uint32_t>(insns_.size());
+}
+
+const void* CodeCache::translate(void* const* blocks, const void** stale) {
+  blocks_ = blocks;
+  loop_budget_ = {kNoMark};
+  tails_.clear();
+  const uint32_t pc = insns_.front().pc;
   choose_cached();
   const auto n = static_cast<uint32_t>(insns_.size());
   align(16);
   dd(n);
   const void* entry = getCurr();
-  Xbyak::Label no_budget;
-  entry_ = &label();
+  const Mark no_budget = mark();
   start_ = pc;
-  L(*entry_);
   sub(kBudget, n);
-  jb(no_budget);
+  jump(kJb, no_budget);
   emit_fill();
-  body_ = &label();
-  L(*body_);
+  body_ = mark();
+  bind(body_);
   // Flags packed last by an instruction that ran unconditionally are still in eax when the
   // next one tests its condition.
   bool ready = false;
@@ -162,23 +212,31 @@ const void* CodeCache::translate(uint32_t pc, std::deque<Decoded>& decoded, void
   }
   flags_in_eax_ = false;
   emit_goto(insns_.back().pc + 4, n);
-  L(no_budget);
+  bind(no_budget);
   add(kBudget, n);
   *stale = getCurr();
   mov(dword[kCore + reg_offset(15)], pc);
   mov(eax, kExitPc);
   jmp(exit_);
-  if (loop_budget_) {
-    L(*loop_budget_);
+  if (loop_budget_.id != kNoMark) {
+    bind(loop_budget_);
     add(kBudget, n);
     emit_spill();
     mov(dword[kCore + reg_offset(15)], pc);
     mov(eax, kExitPc);
     jmp(exit_);
   }
-  for (size_t i = 0; i < tails_.size(); ++i) tails_[i]();
-  if (hasUndefinedLabel()) throw std::logic_error("translated block with an unbound label");
-  *length = n;
+  // Copied out: a slow path's call adds a tail of its own.
+  for (size_t k = 0; k < tails_.size(); ++k) {
+    const Tail t = tails_[k];
+    if (t.kind == Tail::kLeave) {
+      emit_leave(t);
+    } else {
+      bind(t.a);
+      emit_call(t.i, &t.b);
+    }
+  }
+  patch_jumps();
   return entry;
 }
 
@@ -191,10 +249,10 @@ void CodeCache::emit_give_back(size_t completed) {
 void CodeCache::emit_goto(uint32_t target, size_t completed) {
   if (target == start_) {
     // A loop within the block, its registers kept (whatever drops the block leaves it first).
-    if (!loop_budget_) loop_budget_ = &label();
+    if (loop_budget_.id == kNoMark) loop_budget_ = mark();
     sub(kBudget, static_cast<uint32_t>(completed));
-    jb(*loop_budget_);
-    jmp(*body_);
+    jump(kJb, loop_budget_);
+    jump(kJmp, body_);
     return;
   }
   emit_give_back(completed);
@@ -204,12 +262,12 @@ void CodeCache::emit_goto(uint32_t target, size_t completed) {
     return;
   }
   if ((target >> 2) < core_.code_words) {
-    Xbyak::Label miss;
+    const Mark miss = mark();
     mov(rax, qword[kBlocks + (target >> 2) * 8]);
     test(rax, rax);
-    jz(miss);
+    jump(kJz, miss);
     jmp(rax);
-    L(miss);
+    bind(miss);
   }
   mov(dword[kCore + reg_offset(15)], target);
   mov(eax, kExitPc);
@@ -287,10 +345,9 @@ void CodeCache::emit_instruction(size_t i) {
 // is the next pc: the one after goes on (to resume when given: the slow path of a translated
 // instruction), any other leaves the block, and a store into translated code leaves it after
 // this instruction.
-void CodeCache::emit_call(size_t i, const Xbyak::Label* resume) {
+void CodeCache::emit_call(size_t i, const Mark* resume) {
   const Insn in = insns_[i];
-  Xbyak::Label& other = label();
-  Xbyak::Label& hit = label();
+  const Mark other = mark(), hit = mark();
   emit_spill();
   mov(dword[kCore + reg_offset(15)], in.pc + 8);
   mov(rdi, kCore);
@@ -300,30 +357,26 @@ void CodeCache::emit_call(size_t i, const Xbyak::Label* resume) {
   mov(rax, reinterpret_cast<uintptr_t>(in.d->fn));
   call(rax);
   cmp(eax, in.pc + 4);
-  jne(other);
+  jump(kJnz, other);
   cmp(dword[kShared + kHit], 0);
-  jne(hit);
+  jump(kJnz, hit);
   emit_fill();
-  if (resume) jmp(*resume);
-  tails_.push_back([this, i, in, &other, &hit] {
-    Xbyak::Label stopped;
-    L(other);
-    cmp(eax, kStopped);
-    je(stopped);
-    emit_goto_computed(i + 1, false);
-    L(stopped);
-    emit_give_back(i);
-    mov(eax, kExitStop);
-    jmp(exit_);
-    L(hit);
-    mov(dword[kShared + kHit], 0);
-    mov(eax, in.pc + 4);
-    emit_goto_computed(i + 1, false);
-  });
+  if (resume) jump(kJmp, *resume);
+  tails_.push_back({Tail::kLeave, static_cast<uint32_t>(i), other, hit});
+}
+
+void CodeCache::emit_leave(const Tail& t) {
+  const auto rest = static_cast<uint32_t>(insns_.size() - t.i - 1);
+  bind(t.a);
+  mov(ecx, rest);
+  jmp(leave_other_);
+  bind(t.b);
+  mov(ecx, rest);
+  jmp(leave_hit_);
 }
 
 // Jumps to skip unless cond passes on the flags in Core::flags.
-void CodeCache::emit_condition(uint32_t cond, const Xbyak::Label& skip) {
+void CodeCache::emit_condition(uint32_t cond, Mark skip) {
   static constexpr uint32_t kBit[] = {kZ, kC, kN, kV};
   const bool in_eax = flags_in_eax_;
   flags_in_eax_ = false;
@@ -333,18 +386,14 @@ void CodeCache::emit_condition(uint32_t cond, const Xbyak::Label& skip) {
     } else {
       test(dword[kCore + kFlags], kBit[cond / 2]);
     }
-    if (cond % 2) {
-      jnz(skip);
-    } else {
-      jz(skip);
-    }
+    jump(cond % 2 ? kJnz : kJz, skip);
     return;
   }
   if (!in_eax) mov(eax, dword[kCore + kFlags]);
   shr(eax, 28);
   mov(ecx, kConditions[cond]);
   bt(ecx, eax);
-  jnc(skip);
+  jump(kJae, skip);
 }
 
 void CodeCache::emit_load_reg(const Xbyak::Reg32& r, uint32_t n, uint32_t pc_value) {
@@ -444,7 +493,7 @@ bool CodeCache::emit_data_processing(size_t i) {
   if (compare && !s) return false;        // status transfers
   if (rd == 15 && !compare && s) return false;
   const bool logical = is_logical(static_cast<int>(opcode));
-  Xbyak::Label skip;
+  const Mark skip = mark();
   if (in.d->cond != 14) emit_condition(in.d->cond, skip);
 
   int carry = kCarryKept;
@@ -457,7 +506,7 @@ bool CodeCache::emit_data_processing(size_t i) {
       add(edx, value);
     }
     emit_arith_flags(opcode == kCmp);
-    L(skip);
+    bind(skip);
     return true;
   }
   if (imm) {
@@ -537,7 +586,7 @@ bool CodeCache::emit_data_processing(size_t i) {
       mov(reg(rd), edx);
     }
   }
-  L(skip);
+  bind(skip);
   return true;
 }
 
@@ -550,7 +599,7 @@ bool CodeCache::emit_multiply(size_t i) {
   const uint32_t rd = bits(op, 16, 4), rn = bits(op, 12, 4), rs = bits(op, 8, 4),
                  rm = bits(op, 0, 4);
   if (wide && s) return false;
-  Xbyak::Label skip;
+  const Mark skip = mark();
   if (in.d->cond != 14) emit_condition(in.d->cond, skip);
   if (wide) {
     mov(eax, reg(rm));
@@ -572,32 +621,28 @@ bool CodeCache::emit_multiply(size_t i) {
     if (s) emit_logical_flags(kCarryKept);
     mov(reg(rd), edx);
   }
-  L(skip);
+  bind(skip);
   return true;
 }
 
 // Jumps to instruction i's slow path (the interpreter's handler, resuming after it) unless
 // address is in RAM below end, aligned to align, and for a store on a page holding no code.
-Xbyak::Label& CodeCache::emit_checked_access(size_t i, const Xbyak::Reg32& address, uint32_t end,
-                                             uint32_t align, bool store) {
-  Xbyak::Label& slow = label();
-  Xbyak::Label& resume = label();
+CodeCache::Mark CodeCache::emit_checked_access(size_t i, const Xbyak::Reg32& address, uint32_t end,
+                                               uint32_t align, bool store) {
+  const Mark slow = mark(), resume = mark();
   cmp(address, end);
-  jae(slow);
+  jump(kJae, slow);
   if (align > 1) {
     test(address, align - 1);
-    jnz(slow);
+    jump(kJnz, slow);
   }
   if (store) {
     mov(eax, address);
     shr(eax, kCodePageShift);
     cmp(byte[kPages + rax], 0);
-    jne(slow);
+    jump(kJnz, slow);
   }
-  tails_.push_back([this, i, &slow, &resume] {
-    L(slow);
-    emit_call(i, &resume);
-  });
+  tails_.push_back({Tail::kSlow, static_cast<uint32_t>(i), slow, resume});
   return resume;
 }
 
@@ -609,7 +654,7 @@ bool CodeCache::emit_single_transfer(size_t i) {
   const bool writeback = (op & (1u << 21)) || !pre;
   const uint32_t rn = bits(op, 16, 4), rd = bits(op, 12, 4);
   if (load && rd == 15 && byte_wide) return false;
-  Xbyak::Label skip;
+  const Mark skip = mark();
   if (in.d->cond != 14) emit_condition(in.d->cond, skip);
   emit_load_reg(edx, rn, in.pc + 8);
   if (reg_offset_form) {
@@ -628,7 +673,7 @@ bool CodeCache::emit_single_transfer(size_t i) {
   const Xbyak::Reg32 address = pre ? r9d : edx;
   const Xbyak::Reg64 at = pre ? r9 : rdx;
   const uint32_t end = static_cast<uint32_t>(byte_wide ? core_.ram_size : core_.word_end);
-  Xbyak::Label& resume = emit_checked_access(i, address, end, byte_wide ? 1 : 4, !load);
+  const Mark resume = emit_checked_access(i, address, end, byte_wide ? 1 : 4, !load);
   if (load) {
     if (byte_wide) {
       movzx(eax, byte[kRam + at]);
@@ -651,8 +696,8 @@ bool CodeCache::emit_single_transfer(size_t i) {
     }
     if (writeback) mov(reg(rn), r9d);
   }
-  L(resume);
-  L(skip);
+  bind(resume);
+  bind(skip);
   return true;
 }
 
@@ -665,7 +710,7 @@ bool CodeCache::emit_half_transfer(size_t i) {
              load = op & (1u << 20);
   const bool writeback = (op & (1u << 21)) || !pre;
   const uint32_t rn = bits(op, 16, 4), rd = bits(op, 12, 4), sh = bits(op, 5, 2);
-  Xbyak::Label skip;
+  const Mark skip = mark();
   if (in.d->cond != 14) emit_condition(in.d->cond, skip);
   emit_load_reg(edx, rn, in.pc + 8);
   if (imm) {
@@ -684,7 +729,7 @@ bool CodeCache::emit_half_transfer(size_t i) {
   const Xbyak::Reg64 at = pre ? r9 : rdx;
   const bool signed_byte = sh == 2;
   const uint32_t end = static_cast<uint32_t>(signed_byte ? core_.ram_size : core_.half_end);
-  Xbyak::Label& resume = emit_checked_access(i, address, end, signed_byte ? 1 : 2, !load);
+  const Mark resume = emit_checked_access(i, address, end, signed_byte ? 1 : 2, !load);
   if (load) {
     if (sh == 1) movzx(eax, word[kRam + at]);
     if (sh == 2) movsx(eax, byte[kRam + at]);
@@ -696,8 +741,8 @@ bool CodeCache::emit_half_transfer(size_t i) {
     mov(word[kRam + at], ax);
     if (writeback) mov(reg(rn), r9d);
   }
-  L(resume);
-  L(skip);
+  bind(resume);
+  bind(skip);
   return true;
 }
 
@@ -713,16 +758,15 @@ bool CodeCache::emit_block_transfer(size_t i) {
   const uint32_t rn = bits(op, 16, 4), list = op & 0xFFFF;
   const auto bytes = static_cast<uint32_t>(4 * std::popcount(list));
   if (s || bytes > core_.word_end) return false;
-  Xbyak::Label skip;
+  const Mark skip = mark();
   if (in.d->cond != 14) emit_condition(in.d->cond, skip);
   const uint32_t start = up ? (pre ? 4 : 0) : (pre ? 0 : 4) - bytes;
   emit_load_reg(edx, rn, in.pc + 8);
   lea(esi, ptr[rdx + static_cast<int32_t>(start)]);
   and_(esi, ~3u);
-  Xbyak::Label& slow = label();
-  Xbyak::Label& resume = label();
+  const Mark slow = mark(), resume = mark();
   cmp(esi, static_cast<uint32_t>(core_.word_end) - bytes);
-  ja(slow);
+  jump(kJa, slow);
   const int32_t moved = static_cast<int32_t>(up ? bytes : 0u - bytes);
   if (load) {
     if (writeback) {
@@ -749,7 +793,7 @@ bool CodeCache::emit_block_transfer(size_t i) {
       lea(eax, ptr[rsi + end]);
       shr(eax, kCodePageShift);
       cmp(byte[kPages + rax], 0);
-      jne(slow);
+      jump(kJnz, slow);
     }
     lea(r9d, ptr[rdx + moved]);
     int at = 0;
@@ -766,22 +810,19 @@ bool CodeCache::emit_block_transfer(size_t i) {
     }
     if (writeback) mov(reg(rn), r9d);
   }
-  L(resume);
-  tails_.push_back([this, i, &slow, &resume] {
-    L(slow);
-    emit_call(i, &resume);
-  });
-  L(skip);
+  bind(resume);
+  tails_.push_back({Tail::kSlow, static_cast<uint32_t>(i), slow, resume});
+  bind(skip);
   return true;
 }
 
 void CodeCache::emit_branch(size_t i) {
   const Insn in = insns_[i];
-  Xbyak::Label skip;
+  const Mark skip = mark();
   if (in.d->cond != 14) emit_condition(in.d->cond, skip);
   if (in.op & (1u << 24)) mov(reg(14), in.pc + 4);
   emit_goto(in.d->imm, i + 1);
-  L(skip);
+  bind(skip);
 }
 
 }  // namespace card::cpu::jit

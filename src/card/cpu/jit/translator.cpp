@@ -68,16 +68,24 @@ void Translator::flush() {
 void Translator::drop_blocks() {
   for (uint32_t page = 0; page < starts_.size(); ++page)
     if (!starts_[page].empty()) drop_page(page);
-  decoded_.clear();
 }
 
-const void* Translator::block_at(uint32_t pc) {
+size_t Translator::blocks() const {
+  size_t n = 0;
+  for (const auto& page : starts_) n += page.size();
+  return n;
+}
+
+const void* Translator::block_at(uint32_t pc, uint64_t left) {
   const uint32_t w = pc >> 2;
   if (blocks_[w]) return blocks_[w];
+  // A block longer than the budget left would not be entered: the interpreter runs it, and
+  // it is translated when a run reaches it with budget enough.
+  const uint32_t length = cache_->scan(pc);
+  if (length > left) return nullptr;
   if (cache_->nearly_full()) flush();
-  uint32_t length;
   const void* stale;
-  void* entry = const_cast<void*>(cache_->translate(pc, decoded_, blocks_.get(), &length, &stale));
+  void* entry = const_cast<void*>(cache_->translate(blocks_.get(), &stale));
   for (uint32_t i = w; i < w + length; ++i) translated_[i / 64] |= uint64_t{1} << (i % 64);
   starts_[page_of(pc)].push_back({w, stale});
   for (uint32_t line = pc >> kCodePageShift; line <= (pc + 4 * length - 1) >> kCodePageShift;
@@ -95,7 +103,7 @@ RunResult Translator::run(uint64_t max_instructions) {
   while (done < max_instructions) {
     const uint32_t pc = c_.r[15];
     const uint64_t left = max_instructions - done;
-    const void* entry = (pc >> 2) < c_.code_words ? block_at(pc) : nullptr;
+    const void* entry = (pc >> 2) < c_.code_words ? block_at(pc, left) : nullptr;
     if (!entry || CodeCache::length_of(entry) > left) {
       RunResult tail = interpret(c_, left);
       tail.executed += done;

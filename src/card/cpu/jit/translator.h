@@ -5,16 +5,17 @@
 // write to r15. Data processing, multiplies, single transfers and branches are translated;
 // every other instruction (and every slow case of a translated one: an unaligned or faulting
 // access, a store to a page that holds code) calls the interpreter's handler for that word,
-// so its results are the interpreter's by construction. Blocks jump to each other through a
-// table indexed by word address. A block first takes its whole length from the budget, and
-// when the budget left is shorter the interpreter runs the rest, so a run stops after exactly
-// the instructions it was given. Stores into a translated word drop the blocks of its page
-// and leave the running block after the store, so new code runs from the next instruction.
+// with the interpreter's own decoding of it, so its results are the interpreter's by
+// construction. Blocks jump to each other through a table indexed by word address. A block
+// first takes its whole length from the budget, and when the budget left is shorter the
+// interpreter runs the rest, so a run stops after exactly the instructions it was given (a
+// block not yet translated is then left so until a run reaches it with budget enough).
+// Stores into a translated word drop the blocks of its page and leave the running block
+// after the store, so new code runs from the next instruction.
 #pragma once
 
 #include <cstdint>
 #include <cstdlib>
-#include <deque>
 #include <memory>
 #include <vector>
 
@@ -50,10 +51,13 @@ class Translator {
   RunResult run(uint64_t max_instructions);
   // Drops every block and empties the code buffer.
   void flush();
+  // The blocks translated and not dropped.
+  size_t blocks() const;
 
  private:
   static void on_code_written(Core& c, uint32_t a);
-  const void* block_at(uint32_t pc);
+  // The block at pc, translated now if it is not yet and fits in left; null when it does not.
+  const void* block_at(uint32_t pc, uint64_t left);
 
   Core& c_;
   Shared shared_{};
@@ -72,7 +76,6 @@ class Translator {
     const void* stale;  // where its entry goes once it is dropped
   };
   std::vector<std::vector<Start>> starts_;  // per block page: the blocks' first words
-  std::deque<Decoded> decoded_;             // the handlers' operands, for the calls
 };
 
 }  // namespace card::cpu::jit
