@@ -56,8 +56,8 @@ Result<std::vector<HostDrive::HostEntry>> HostDrive::scan(int dir_fd, const std:
   if (!listing.ok()) return R::fail(listing.error);
   std::vector<HostEntry> out;
   for (const HostName& n : *listing.value.names) {
-    if (!n.dos || (only && *n.dos != *only)) continue;
-    if (auto e = visible(dir_fd, dir, n.host, *n.dos)) out.push_back(std::move(*e));
+    if (only && n.dos != *only) continue;
+    if (auto e = visible(dir_fd, dir, n.host, n.dos)) out.push_back(std::move(*e));
   }
   // Host names differing only in case are one DOS name: the upper-case one wins, then the
   // first in byte order, so the same file is found every time.
@@ -193,7 +193,8 @@ Result<std::unique_ptr<DiscFile>> HostDrive::replace(const Place& p, const FcbNa
   std::optional<std::string> replaces;
   if (p.entry) replaces = p.entry->host;
   const FolderId id = listing.value.folder;
-  auto r = Replacement::start(std::move(dir), id, name, replaces, *listing.value.names, names_);
+  auto r =
+      Replacement::start(std::move(dir), id, name, replaces, listing.value.temporaries, names_);
   if (!r.ok()) return R::fail(r.error);
   replacements_->add(r.value);
   return r.value->handle(true, stamps_);

@@ -21,7 +21,6 @@ namespace pc {
 class FolderNames;
 class OpenStamps;
 class Replacements;
-struct HostName;
 
 // A host folder by device and inode, so that a folder renamed meanwhile is still itself.
 struct FolderId {
@@ -34,11 +33,11 @@ class Replacement : public std::enable_shared_from_this<Replacement> {
  public:
   // Starts one in the open folder `dir` for a DOS name. `replaces` is the host name of the
   // file it is to take the place of, whose permissions it keeps; without one the name must
-  // be free on the host. `listing` is what the folder holds; `names` is told of every
-  // change made to the folder.
+  // be free on the host. `temporaries` tells whether the folder holds any (they are swept);
+  // `names` is told of every change made to the folder.
   static Result<std::shared_ptr<Replacement>> start(Fd dir, FolderId folder, const FcbName& name,
                                                     const std::optional<std::string>& replaces,
-                                                    const std::vector<HostName>& listing,
+                                                    bool temporaries,
                                                     std::shared_ptr<FolderNames> names);
   Replacement(const Replacement&) = delete;
   Replacement& operator=(const Replacement&) = delete;
@@ -103,8 +102,9 @@ class Replacements : public std::enable_shared_from_this<Replacements> {
 };
 
 FolderId folder_id(int dir);
-// Removes the temporaries among `listing`, the names of the open folder `dir`, that no live
-// process holds.
-void sweep_stray_temporaries(int dir, const std::vector<HostName>& listing);
+// Whether a host name is one of a file being made afresh.
+bool is_temporary(std::string_view host);
+// Removes the temporaries in the open folder `dir` that no live process holds.
+void sweep_stray_temporaries(int dir);
 
 }  // namespace pc
