@@ -1,6 +1,6 @@
-// Arbitrary star-command lines, one after another as a coprocessor would send them (cut at
-// carriage returns, at most 127 characters each), on a drive of their own. Every line must end
-// with its reply and the heap must stay whole.
+// Arbitrary star-command lines, up to four one after another as a coprocessor would send them
+// (cut at carriage returns, at most 127 characters each), on a drive of their own. Every line
+// must end with its reply and the heap must stay whole.
 #include <string>
 
 #include "fuzz/resident_host.h"
@@ -12,8 +12,12 @@
 namespace fuzz {
 
 namespace {
-constexpr int kLines = 8;
-}
+// Enough for a command, one that changes the state it sees (the directory, the library, a
+// spool or exec file, the streams) and another that then depends on both; libFuzzer joins
+// inputs and their lines into longer runs of its own, and an input of few lines costs less,
+// so that more of them run (and more of the interpreter is reached in the same time).
+constexpr int kLines = 4;
+}  // namespace
 
 void fuzz_cli(const uint8_t* data, size_t size) {
   static ResidentHost host(ScratchDrive::Seed::Files);

@@ -24,6 +24,11 @@ class FixedClock final : public pc::Clock {
   void idle(uint64_t ns) override { now += ns; }
 
   uint64_t now = 0;
+
+ private:
+  // Every safe point reads the clock (a tick falls due exactly when a wait moves it): the
+  // reading without a second call.
+  uint64_t safe_point_read() override { return now; }
 };
 
 // What a run leaves behind, by part, so that a difference says where it lies.

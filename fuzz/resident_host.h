@@ -31,18 +31,23 @@ class ResidentHost {
   card::scripted::Peer& peer() { return peer_; }
   ScratchDrive& drive() { return drive_; }
 
-  // Runs one input from the start-up state: work(*this) after a restore, twice now and then
-  // to check that the restore leaves nothing behind, and with a check that nothing outside
-  // the drive was reached.
+  // Runs one input from the start-up state: work(*this), twice now and then (with a restore
+  // between) to check that the restore leaves nothing behind, and with a check that nothing
+  // outside the drive was reached; the start-up state is put back once it is done.
   template <class F>
   void input(F&& work) {
     repeat_.run(
         [&] {
-          restore();
+          if (!at_start_) restore();
+          at_start_ = false;
           work();
         },
         [&] { return digest(); });
     if (const std::string out = drive_.escapes(); !out.empty()) broken_escape(out);
+    // What the input left open or allocated goes now, not at the next input's start: an
+    // input that ends holding more than it began with is run again to look for a leak.
+    restore();
+    at_start_ = true;
   }
 
   // Runs the work; a PC that switches itself off (it waits only for keys that can never
@@ -74,6 +79,7 @@ class ResidentHost {
   std::optional<card::scripted::Peer> peer_start_;
   std::unique_ptr<resident::Zembrin> z_start_;
   uint64_t clock_start_ = 0;
+  bool at_start_ = true;  // nothing has run since start-up or the last restore
   Repeat repeat_;
 };
 

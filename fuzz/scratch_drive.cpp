@@ -8,7 +8,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <span>
 #include <vector>
@@ -31,7 +30,18 @@ constexpr const char* kRootName = "c";
 constexpr time_t kSeedTime = 1767268800;
 
 void write_file(const fs::path& p, std::string_view text) {
-  std::ofstream(p, std::ios::binary) << text;
+  const int fd = open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return;
+  if (write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+    broken("the scratch drive could not write a seed file");
+  close(fd);
+}
+
+// An entry of the root goes: a file or link in one call, a folder with all it holds.
+void remove_entry(const fs::path& root, const std::string& host) {
+  if (unlinkat(AT_FDCWD, (root / host).c_str(), 0) == 0) return;
+  std::error_code ec;
+  fs::remove_all(root / host, ec);
 }
 
 // A file opened through the drive; anything that changes it is noted.
@@ -213,7 +223,6 @@ void ScratchDrive::seed_entries(const std::string& only) {
 // each name goes (and any file the drive was making afresh, named with a dot), and the
 // seed's entry of that name (if any) is made again.
 void ScratchDrive::undo_names() {
-  std::error_code ec;
   std::vector<std::string> gone;
   if (DIR* d = opendir(root_.c_str())) {
     while (const dirent* e = readdir(d)) {
@@ -225,7 +234,7 @@ void ScratchDrive::undo_names() {
     }
     closedir(d);
   }
-  for (const std::string& host : gone) fs::remove_all(root_ / host, ec);
+  for (const std::string& host : gone) remove_entry(root_, host);
   if (seed_ != Seed::Empty)
     for (const std::string& name : changed_names_) seed_entries(name);
   set_seed_time(root_);

@@ -106,12 +106,12 @@ void Video::scroll(int lines, uint8_t attr, uint8_t top, uint8_t left, uint8_t b
       std::memmove(at(row), at(up ? row + n : row - n), span_bytes);
     }
   }
-  // Blank rows are copies of one made once.
+  // Blank rows are copies of one made once, itself doubled from its first cell.
   std::array<uint8_t, kColumns * 2> blank;
-  for (size_t cell = 0; cell < blank.size(); cell += 2) {
-    blank[cell] = ' ';
-    blank[cell + 1] = attr;
-  }
+  blank[0] = ' ';
+  blank[1] = attr;
+  for (size_t made = 2; made < blank.size(); made *= 2)
+    std::memcpy(blank.data() + made, blank.data(), std::min(made, blank.size() - made));
   for (int i = moved; i < height; ++i)
     std::memcpy(at(up ? top + i : bottom - i), blank.data(), span_bytes);
 }

@@ -56,8 +56,8 @@ Result<std::vector<HostDrive::HostEntry>> HostDrive::scan(int dir_fd, const std:
   if (!listing.ok()) return R::fail(listing.error);
   std::vector<HostEntry> out;
   for (const HostName& n : *listing.value.names) {
-    if (!n.dos || (only && *n.dos != *only)) continue;
-    if (auto e = visible(dir_fd, dir, n.host, *n.dos)) out.push_back(std::move(*e));
+    if (only && n.dos != *only) continue;
+    if (auto e = visible(dir_fd, dir, n.host, n.dos)) out.push_back(std::move(*e));
   }
   // Host names differing only in case are one DOS name: the upper-case one wins, then the
   // first in byte order, so the same file is found every time.
@@ -74,7 +74,7 @@ Result<std::vector<HostDrive::HostEntry>> HostDrive::scan(int dir_fd, const std:
             out.end());
   // Files being made afresh stand in for the entries of their names, or join the list.
   bool added = false;
-  for (const auto& r : replacements_.in(listing.value.folder)) {
+  for (const auto& r : replacements_->in(listing.value.folder)) {
     if (only && r->name() != *only) continue;
     struct stat st;
     if (::fstat(r->fd(), &st) != 0) continue;
@@ -97,15 +97,20 @@ Result<std::vector<HostDrive::HostEntry>> HostDrive::scan(int dir_fd, const std:
 Result<std::optional<HostDrive::HostEntry>> HostDrive::find(const std::string& dir,
                                                             const FcbName& name) {
   using R = Result<std::optional<HostEntry>>;
-  Fd fd(tree_.open(dir, O_RDONLY | O_DIRECTORY));
-  if (!fd.valid()) return R::fail(kPathNotFound);
+  // A look at one name in the root needs no folder opened: the tree holds the root.
+  Fd fd;
+  if (!dir.empty() && !(fd = Fd(tree_.open(dir, O_RDONLY | O_DIRECTORY))).valid())
+    return R::fail(kPathNotFound);
+  const int at = dir.empty() ? tree_.root() : fd.get();
   // The upper-case host name wins over its other spellings, so when it is there and
   // visible no listing is needed; a file being made afresh under the name stands in for it.
-  if (!replacements_.any() || replacements_.in(folder_id(fd.get())).empty()) {
+  if (!replacements_->any() || replacements_->in(folder_id(at)).empty()) {
     const std::string upper = dos_text(name);
     if (host_to_dos(upper) == name)
-      if (auto e = visible(fd.get(), dir, upper, name)) return std::optional<HostEntry>(*e);
+      if (auto e = visible(at, dir, upper, name)) return std::optional<HostEntry>(*e);
   }
+  if (!fd.valid() && !(fd = Fd(tree_.open(dir, O_RDONLY | O_DIRECTORY))).valid())
+    return R::fail(kPathNotFound);
   auto entries = scan(fd.get(), dir, &name);
   if (!entries.ok()) return R::fail(entries.error);
   if (entries.value.empty()) return std::optional<HostEntry>();
@@ -188,9 +193,10 @@ Result<std::unique_ptr<DiscFile>> HostDrive::replace(const Place& p, const FcbNa
   std::optional<std::string> replaces;
   if (p.entry) replaces = p.entry->host;
   const FolderId id = listing.value.folder;
-  auto r = Replacement::start(std::move(dir), id, name, replaces, *listing.value.names, names_);
+  auto r =
+      Replacement::start(std::move(dir), id, name, replaces, listing.value.temporaries, names_);
   if (!r.ok()) return R::fail(r.error);
-  replacements_.add(r.value);
+  replacements_->add(r.value);
   return r.value->handle(true, stamps_);
 }
 

@@ -30,7 +30,7 @@ class HostDrive final : public Drive {
   uint16_t remove_dir(const DosPath& path) override;
   uint16_t rename(const DosPath& from, const DosPath& to) override;
   uint16_t set_attributes(const DosPath& path, uint8_t attributes) override;
-  void flush() override { replacements_.flush(); }
+  void flush() override { replacements_->flush(); }
 
  private:
   struct HostEntry {
@@ -61,7 +61,7 @@ class HostDrive final : public Drive {
   uint16_t changed(int dir, uint16_t rc);
 
   HostTree tree_;
-  Replacements replacements_;
+  std::shared_ptr<Replacements> replacements_ = std::make_shared<Replacements>();
   std::shared_ptr<FolderNames> names_;
   std::shared_ptr<OpenStamps> stamps_ = std::make_shared<OpenStamps>();
 };

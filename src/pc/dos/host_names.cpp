@@ -47,14 +47,15 @@ Result<FolderNames::Listing> FolderNames::of(int dir) {
     return k.st.st_dev == st.st_dev && k.st.st_ino == st.st_ino;
   });
   if (it != kept_.end()) {
-    if (same(it->st, st)) return Listing{id, &it->names, true};
+    if (same(it->st, st)) return Listing{id, &it->names, true, it->temporaries};
     kept_.erase(it);
   }
-  if (const uint16_t rc = read(dir, fresh_); rc != dos_error::kNone) return R::fail(rc);
-  if (!settled(st, before)) return Listing{id, &fresh_};
+  const auto temporaries = read(dir, fresh_);
+  if (!temporaries.ok()) return R::fail(temporaries.error);
+  if (!settled(st, before)) return Listing{id, &fresh_, false, temporaries.value};
   if (kept_.size() == kFolders) kept_.erase(kept_.begin());
-  kept_.push_back(Kept{st, fresh_});
-  return Listing{id, &kept_.back().names};
+  kept_.push_back(Kept{st, fresh_, temporaries.value});
+  return Listing{id, &kept_.back().names, false, temporaries.value};
 }
 
 void FolderNames::forget(const FolderId& folder) {
@@ -63,22 +64,26 @@ void FolderNames::forget(const FolderId& folder) {
 }
 
 // The folder's entries straight from the kernel into one buffer kept for every listing.
-uint16_t FolderNames::read(int dir, std::vector<HostName>& out) {
+Result<bool> FolderNames::read(int dir, std::vector<HostName>& out) {
+  using R = Result<bool>;
   out.clear();
   buffer_.resize(8192);
-  if (::lseek(dir, 0, SEEK_SET) != 0) return dos_error::kPathNotFound;
+  bool temporaries = false;
+  if (::lseek(dir, 0, SEEK_SET) != 0) return R::fail(dos_error::kPathNotFound);
   for (;;) {
     const ssize_t n = ::getdents64(dir, buffer_.data(), buffer_.size());
-    if (n < 0) return dos_error::kPathNotFound;
-    if (n == 0) return dos_error::kNone;
+    if (n < 0) return R::fail(dos_error::kPathNotFound);
+    if (n == 0) return temporaries;
     for (ssize_t at = 0; at < n;) {
       dirent64 e;
       const char* record = buffer_.data() + at;
       std::memcpy(&e, record, offsetof(dirent64, d_name));
       at += e.d_reclen;
-      const char* name = record + offsetof(dirent64, d_name);
-      if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
-      out.push_back(HostName{name, host_to_dos(name)});
+      const std::string_view name = record + offsetof(dirent64, d_name);
+      if (const auto dos = host_to_dos(name))
+        out.push_back(HostName{std::string(name), *dos});
+      else
+        temporaries |= is_temporary(name);
     }
   }
 }

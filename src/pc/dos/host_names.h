@@ -22,9 +22,11 @@
 
 namespace pc {
 
+// A name a DOS name reaches. Other names are not kept, so that a listing holds only names
+// short enough to need no memory of their own.
 struct HostName {
   std::string host;
-  std::optional<FcbName> dos;  // none when no DOS name reaches it
+  FcbName dos;
 };
 
 class FolderNames {
@@ -40,6 +42,7 @@ class FolderNames {
     FolderId folder;
     const std::vector<HostName>* names = nullptr;  // valid until the next call
     bool kept = false;                             // as read before, not read again
+    bool temporaries = false;  // the folder holds files being made afresh, or left so
   };
   // The names in the folder open as `dir` (without "." and "..").
   Result<Listing> of(int dir);
@@ -50,8 +53,10 @@ class FolderNames {
   struct Kept {
     struct stat st;
     std::vector<HostName> names;
+    bool temporaries;
   };
-  uint16_t read(int dir, std::vector<HostName>& out);
+  // Fills `out` and tells whether there were temporaries among the names left out.
+  Result<bool> read(int dir, std::vector<HostName>& out);
 
   Now now_;
   std::vector<Kept> kept_;

@@ -1,5 +1,6 @@
 #include "pc/dos/host_replacement.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -54,10 +55,19 @@ FolderId folder_id(int dir) {
   return {st.st_dev, st.st_ino};
 }
 
-void sweep_stray_temporaries(int dir, const std::vector<HostName>& listing) {
+bool is_temporary(std::string_view host) {
+  return host.starts_with(kTempPrefix);
+}
+
+void sweep_stray_temporaries(int dir) {
+  Fd walk(::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  DIR* d = walk.valid() ? ::fdopendir(walk.get()) : nullptr;
+  if (!d) return;
+  walk.release();
   std::vector<std::string> found;
-  for (const HostName& n : listing)
-    if (std::string_view(n.host).starts_with(kTempPrefix)) found.push_back(n.host);
+  while (const dirent* de = ::readdir(d))
+    if (is_temporary(de->d_name)) found.emplace_back(de->d_name);
+  ::closedir(d);
   // Each temporary is locked by the process writing it for as long as it lives.
   for (const std::string& name : found) {
     Fd f(::openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
@@ -70,7 +80,7 @@ void sweep_stray_temporaries(int dir, const std::vector<HostName>& listing) {
 Result<std::shared_ptr<Replacement>> Replacement::start(Fd dir, FolderId folder,
                                                         const FcbName& name,
                                                         const std::optional<std::string>& replaces,
-                                                        const std::vector<HostName>& listing,
+                                                        bool temporaries,
                                                         std::shared_ptr<FolderNames> names) {
   using R = Result<std::shared_ptr<Replacement>>;
   struct stat st;
@@ -81,8 +91,8 @@ Result<std::shared_ptr<Replacement>> Replacement::start(Fd dir, FolderId folder,
   } else if (::fstatat(dir.get(), dos_text(name).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
     return R::fail(kAccessDenied);  // an entry DOS cannot see is never replaced
   }
+  if (temporaries) sweep_stray_temporaries(dir.get());
   names->forget(folder);
-  sweep_stray_temporaries(dir.get(), listing);
   std::shared_ptr<Replacement> r(new Replacement());
   r->names_ = std::move(names);
   for (;;) {
@@ -107,6 +117,7 @@ Result<std::shared_ptr<Replacement>> Replacement::start(Fd dir, FolderId folder,
 
 Replacement::~Replacement() {
   if (!settled_) drop();
+  if (registry_) registry_->remove(this);
 }
 
 Result<std::unique_ptr<DiscFile>> Replacement::handle(bool writer,
@@ -168,29 +179,22 @@ void Replacement::drop() {
 }
 
 void Replacements::add(const std::shared_ptr<Replacement>& r) {
-  std::erase_if(all_, [](const std::weak_ptr<Replacement>& w) {
-    const auto p = w.lock();
-    return !p || !p->pending();
-  });
-  all_.push_back(r);
+  r->registry_ = shared_from_this();
+  all_.push_back(r.get());
 }
 
-bool Replacements::any() {
-  return std::any_of(all_.begin(), all_.end(), [](const std::weak_ptr<Replacement>& w) {
-    const auto r = w.lock();
-    return r && r->pending();
-  });
+bool Replacements::any() const {
+  return std::any_of(all_.begin(), all_.end(), [](const Replacement* r) { return r->pending(); });
 }
 
 void Replacements::flush() {
-  for (const std::weak_ptr<Replacement>& w : all_)
-    if (const auto r = w.lock()) r->flush();
+  for (Replacement* r : all_) r->flush();
 }
 
 std::vector<std::shared_ptr<Replacement>> Replacements::in(const FolderId& folder) {
   std::vector<std::shared_ptr<Replacement>> out;
-  for (const std::weak_ptr<Replacement>& w : all_)
-    if (const auto r = w.lock(); r && r->pending() && r->folder() == folder) out.push_back(r);
+  for (Replacement* r : all_)
+    if (r->pending() && r->folder() == folder) out.push_back(r->shared_from_this());
   return out;
 }
 

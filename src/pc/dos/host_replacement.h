@@ -20,7 +20,7 @@ namespace pc {
 
 class FolderNames;
 class OpenStamps;
-struct HostName;
+class Replacements;
 
 // A host folder by device and inode, so that a folder renamed meanwhile is still itself.
 struct FolderId {
@@ -33,11 +33,11 @@ class Replacement : public std::enable_shared_from_this<Replacement> {
  public:
   // Starts one in the open folder `dir` for a DOS name. `replaces` is the host name of the
   // file it is to take the place of, whose permissions it keeps; without one the name must
-  // be free on the host. `listing` is what the folder holds; `names` is told of every
-  // change made to the folder.
+  // be free on the host. `temporaries` tells whether the folder holds any (they are swept);
+  // `names` is told of every change made to the folder.
   static Result<std::shared_ptr<Replacement>> start(Fd dir, FolderId folder, const FcbName& name,
                                                     const std::optional<std::string>& replaces,
-                                                    const std::vector<HostName>& listing,
+                                                    bool temporaries,
                                                     std::shared_ptr<FolderNames> names);
   Replacement(const Replacement&) = delete;
   Replacement& operator=(const Replacement&) = delete;
@@ -62,6 +62,7 @@ class Replacement : public std::enable_shared_from_this<Replacement> {
   void flush();
 
  private:
+  friend class Replacements;
   class File;
   Replacement() = default;
   uint16_t writer_closed(bool keep);
@@ -72,6 +73,7 @@ class Replacement : public std::enable_shared_from_this<Replacement> {
   Fd dir_;
   FolderId folder_;
   std::shared_ptr<FolderNames> names_;
+  std::shared_ptr<Replacements> registry_;
   FcbName name_{};
   std::optional<std::string> replaces_;
   std::string temp_;
@@ -82,21 +84,27 @@ class Replacement : public std::enable_shared_from_this<Replacement> {
 };
 
 // The replacements a drive has in progress.
-class Replacements {
+// The replacements a drive has in progress. Each leaves it when it goes, so that nothing of
+// one outlives it.
+class Replacements : public std::enable_shared_from_this<Replacements> {
  public:
   void add(const std::shared_ptr<Replacement>& r);
   // Whether any is in progress, in any folder.
-  bool any();
+  bool any() const;
   std::vector<std::shared_ptr<Replacement>> in(const FolderId& folder);
   void flush();
 
  private:
-  std::vector<std::weak_ptr<Replacement>> all_;
+  friend class Replacement;
+  void remove(const Replacement* r) { std::erase(all_, r); }
+
+  std::vector<Replacement*> all_;
 };
 
 FolderId folder_id(int dir);
-// Removes the temporaries among `listing`, the names of the open folder `dir`, that no live
-// process holds.
-void sweep_stray_temporaries(int dir, const std::vector<HostName>& listing);
+// Whether a host name is one of a file being made afresh.
+bool is_temporary(std::string_view host);
+// Removes the temporaries in the open folder `dir` that no live process holds.
+void sweep_stray_temporaries(int dir);
 
 }  // namespace pc

@@ -37,6 +37,8 @@ class HostTree {
   explicit HostTree(const std::string& root, Resolve how = Resolve::Auto);
 
   bool valid() const { return root_.valid(); }
+  // The root itself, held open as a path: for looking at the names it holds.
+  int root() const { return root_.get(); }
   // Opens `rel` beneath the root; -errno on failure. An empty path is the root itself.
   int open(const std::string& rel, int flags, mode_t mode = 0) const;
   // stat() of what `rel` names, through symlinks that stay inside; -errno on failure.

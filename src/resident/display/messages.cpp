@@ -1,5 +1,6 @@
 #include "resident/display/messages.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -122,12 +123,19 @@ void version_printf(Zembrin& z) {
   z.pc.printf(kStdout, "%s Application Card Interface Software.  %s\n", kLabel, vrsn_id);
 }
 
-// The screen path: each line feed goes out as carriage return, line feed.
+// The screen path: each line feed goes out as carriage return, line feed, and the runs of
+// plain text between take the driver's short way.
 void scr_puts(Zembrin& z, const char* s) {
-  for (; *s != '\0'; ++s) {
-    if (*s == '\n') scr_putc(z, '\r');
-    scr_putc(z, static_cast<uint8_t>(*s));
-  }
+  bool returned = false;
+  scr_put_all(z, INT_MAX, [&]() -> int {
+    if (*s == '\0') return -1;
+    if (*s == '\n' && !returned) {
+      returned = true;
+      return '\r';
+    }
+    returned = false;
+    return static_cast<uint8_t>(*s++);
+  });
 }
 
 void spool_printf(Zembrin& z, const char* fmt, ...) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "dos_fixture.h"
@@ -120,8 +121,8 @@ TEST_F(KeptNamesTest, ChangesMadeOnTheHostShowAtTheNextCall) {
     EXPECT_EQ(names(), c.after) << c.what;
     // A name is found under its new spelling, and a name gone is gone.
     EXPECT_TRUE(drive.stat(path("NOTES.TXT")).ok()) << c.what;
-    EXPECT_EQ(drive.stat(path("OLD.TXT")).ok(), c.after[1] == "OLD.TXT" || c.after[2] == "OLD.TXT")
-        << c.what;
+    const bool old = std::find(c.after.begin(), c.after.end(), "OLD.TXT") != c.after.end();
+    EXPECT_EQ(drive.stat(path("OLD.TXT")).ok(), old) << c.what;
   }
   auto notes = drive.open(path("NOTES.TXT"), true, false);
   ASSERT_TRUE(notes.ok());
@@ -154,6 +155,19 @@ TEST_F(KeptNamesTest, WhatTheDriveChangesItselfShowsAtOnce) {
                          {*host_to_dos("SUB"), *host_to_dos("MOVED.TXT")}),
             dos_error::kNone);
   EXPECT_EQ(names({*host_to_dos("SUB")}), std::vector<std::string>{"MOVED.TXT"});
+}
+
+// A temporary that a killed process left is swept, from the kept names, when a file is made.
+TEST_F(KeptNamesTest, AStrayTemporaryAmongKeptNamesIsSweptWhenAFileIsMade) {
+  write_file(root / ".vantrel-999999-1.OLD.TXT", "left by a killed process");
+  settle(root);
+  names();
+  ASSERT_EQ(names(), std::vector<std::string>{});
+  auto f = drive.create(path("NEW.TXT"));
+  ASSERT_TRUE(f.ok());
+  EXPECT_FALSE(fs::exists(root / ".vantrel-999999-1.OLD.TXT"));
+  ASSERT_EQ(f.value->close(true), dos_error::kNone);
+  EXPECT_EQ(names(), std::vector<std::string>{"NEW.TXT"});
 }
 
 // With the host's own clock a folder changed just now is read at every call: a change in the

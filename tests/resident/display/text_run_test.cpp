@@ -1,12 +1,15 @@
-// A run of bytes shown through scr_put_all() takes a short way while it is plain text. Whatever
-// the run holds, and whatever state the driver starts in, it must end exactly as the same
-// bytes given one by one to scr_putc(): the screen, the cursors, the driver's state, the
-// printer and serial queues, standard output and every BIOS and DOS call made.
+// A run of bytes shown through scr_put_all() takes a short way while it is plain text, and so
+// do the resident's own messages (scr_puts()). Whatever the run holds, and whatever state the
+// driver starts in, it must end exactly as the same bytes given one by one to scr_putc(): the
+// screen, the cursors, the driver's state, the printer and serial queues, standard output and
+// every BIOS and DOS call made.
+#include <algorithm>
 #include <array>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "resident/display/messages.h"
 #include "resident/display/vdu.h"
 #include "resident/zembrin.h"
 #include "vdu_fixture.h"
@@ -69,6 +72,19 @@ void expect_same(const Case& c) {
   EXPECT_TRUE(one.seen() == all.seen()) << c.name;
 }
 
+// A message: each line feed is a carriage return and a line feed, one byte at a time.
+void expect_same_message(const Case& c) {
+  Rig one, all;
+  c.start(one.z);
+  c.start(all.z);
+  for (const char b : c.bytes) {
+    if (b == '\n') scr_putc(one.z, '\r');
+    scr_putc(one.z, static_cast<uint8_t>(b));
+  }
+  scr_puts(all.z, c.bytes.c_str());
+  EXPECT_TRUE(one.seen() == all.seen()) << c.name;
+}
+
 TEST(TextRunTest, EndsAsTheSameBytesOneByOne) {
   const std::string text = "Text, then more text. ";
   const std::vector<Case> cases = {
@@ -93,6 +109,23 @@ TEST(TextRunTest, EndsAsTheSameBytesOneByOne) {
   for (const Case& c : cases) expect_same(c);
 }
 
+TEST(TextRunTest, MessagesEndAsTheirBytesOneByOne) {
+  const std::string text = "Vantrel: OSCLI: Unknown command - 'X'.\n";
+  const std::vector<Case> cases = {
+      {"lines across a wrap and a scroll", as_started, std::string(200, 'x') + "\n\n" + text},
+      {"a line feed first, two in a row, and a carriage return before one", as_started,
+       "\n" + text + "\n\r\n" + text},
+      {"control codes in a message", as_started, text + "\x02" + text + "\x03\x7f" + text},
+      {"serial stream on", [](Zembrin& z) { z.output.op_rs232 = 1; }, text + text},
+      {"copy cursor shown", turn_blob_on, text + text},
+      {"standard I/O", [](Zembrin& z) { set_stdio(z, 1); }, text + text},
+      {"screen off", [](Zembrin& z) { z.output.op_scrn = 0; }, text + text},
+      {"escape pending at the start", [](Zembrin& z) { scr_putc(z, 27); }, "\n" + text},
+      {"parameters pending at the start", [](Zembrin& z) { scr_putc(z, 31); }, "AB" + text},
+  };
+  for (const Case& c : cases) expect_same_message(c);
+}
+
 TEST(TextRunTest, AnyRunOfBytesEndsTheSame) {
   std::mt19937 rng(99);
   std::uniform_int_distribution<int> byte(0, 255);
@@ -105,6 +138,8 @@ TEST(TextRunTest, AnyRunOfBytesEndsTheSame) {
       bytes.push_back(static_cast<char>(b));
     }
     expect_same({"random", as_started, bytes});
+    std::replace(bytes.begin(), bytes.end(), '\0', '\n');
+    expect_same_message({"random message", as_started, bytes});
   }
 }
 
