@@ -25,6 +25,15 @@ max_len() {
   esac
 }
 
+# A target's own libFuzzer options. cpu_backends finds features faster than entropic
+# scheduling can keep up with: its bookkeeping walks the whole corpus for every rare feature
+# found, and the plain schedule reaches more of the code in the same time.
+own_options() {
+  case $1 in
+    cpu_backends) echo -entropic=0 ;;
+  esac
+}
+
 table=$(printf '%-12s %11s %9s %13s %6s %7s' target inputs 'inputs/s' 'inputs/CPU-s' cov ft)
 TIMEFORMAT='%3U %3S'
 
@@ -37,6 +46,8 @@ for program in "$build"/fuzz/fuzz_*; do
   options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len="$(max_len "$target")"
     -print_final_stats=1 -artifact_prefix="$build/artifacts/$target-")
   [ -f "$dict" ] && options+=(-dict="$dict")
+  read -r -a own <<<"$(own_options "$target")"
+  options+=("${own[@]}")
   echo "fuzz: $target for ${seconds}s"
   log="$build/fuzz-$target.log"
   if ! { time "$program" "${options[@]}" "$corpus" "$kept" >"$log" 2>&1; } 2>"$log.time"; then
