@@ -83,7 +83,6 @@ class Replacement : public std::enable_shared_from_this<Replacement> {
   bool settled_ = false;
 };
 
-// The replacements a drive has in progress.
 // The replacements a drive has in progress. Each leaves it when it goes, so that nothing of
 // one outlives it.
 class Replacements : public std::enable_shared_from_this<Replacements> {
