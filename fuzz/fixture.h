@@ -15,19 +15,19 @@
 namespace fuzz {
 
 // Starts at 2026-01-01 12:00:00 and moves only by the machine's idle waits; the fixture
-// that owns it sets it back.
+// that owns it sets `now` back right after it restores the PC, whose next safe point then
+// reads it. A reading answers every safe point until the clock moves, and a tick falls due
+// exactly when a wait moves it.
 class FixedClock final : public pc::Clock {
  public:
-  FixedClock() : pc::Clock(1) {}
+  FixedClock() : pc::Clock(kUntilMoved) {}
   uint64_t now_ns() override { return now; }
   std::tm start_local() override;
-  void idle(uint64_t ns) override { now += ns; }
 
   uint64_t now = 0;
 
  private:
-  // Every safe point reads the clock (a tick falls due exactly when a wait moves it): the
-  // reading without a second call.
+  void idle(uint64_t ns) override { now += ns; }
   uint64_t safe_point_read() override { return now; }
 };
 

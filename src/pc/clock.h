@@ -2,6 +2,7 @@
 // repeatable runs and tests.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <ctime>
 
@@ -9,6 +10,11 @@ namespace pc {
 
 class Clock {
  public:
+  // Safe points a reading answers for a clock that moves only when the machine idles it (and
+  // when its owner sets it back along with a snapshot of the PC): nothing can fall due
+  // between those, so the reading serves every safe point until the clock next moves.
+  static constexpr unsigned kUntilMoved = INT_MAX;
+
   virtual ~Clock() = default;
   // Nanoseconds since the machine was switched on.
   virtual uint64_t now_ns() = 0;
@@ -31,11 +37,13 @@ class Clock {
     unread_left_ = 1;
     return n;
   }
+
+ protected:
+  // Only the machine idles its clock (Machine::idle), so that it knows the clock has moved.
+  friend class Machine;
   // The machine has nothing to do until `ns` from now at the latest (waiting for a key
   // or a tick). A host clock may sleep; a virtual clock moves on.
   virtual void idle(uint64_t ns) = 0;
-
- protected:
   explicit Clock(unsigned safe_points_per_read) : safe_points_per_read_(safe_points_per_read) {}
   // The reading a safe point takes when its turn comes.
   virtual uint64_t safe_point_read() { return now_ns(); }
@@ -60,9 +68,10 @@ class HostClock final : public Clock {
   HostClock();
   uint64_t now_ns() override;
   std::tm start_local() override { return start_; }
-  void idle(uint64_t ns) override;
 
  private:
+  void idle(uint64_t ns) override;
+
   uint64_t origin_ns_;
   std::tm start_{};
 };
@@ -76,11 +85,11 @@ class VirtualClock final : public Clock {
   VirtualClock();  // 2026-01-01 12:00:00, no step
   uint64_t now_ns() override { return now_; }
   std::tm start_local() override { return start_; }
-  void idle(uint64_t ns) override { now_ += ns; }
   void advance(uint64_t ns) { now_ += ns; }
   void set_step(uint64_t ns) { step_ns_ = ns; }
 
  private:
+  void idle(uint64_t ns) override { now_ += ns; }
   uint64_t safe_point_read() override { return now_ += step_ns_; }
 
   std::tm start_{};

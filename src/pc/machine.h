@@ -135,6 +135,13 @@ class Machine {
     if (--quiet_points_ >= 0) return;
     read_safe_point();
   }
+  // The machine has nothing to do until `ns` from now at the latest (waiting for a key or a
+  // tick): its clock waits (a host clock sleeps, a virtual one moves on), and the next safe
+  // point reads it afresh.
+  void idle(uint64_t ns) {
+    clock_->idle(ns);
+    read_clock_afresh();
+  }
   // Work of the host's own (the console's screen and keys) that must not wait on what the
   // emulated PC does: run at the safe points at least every `interval_ns` of the machine's
   // time while the PC runs, whatever its programs have done to their vectors, and never
@@ -194,6 +201,11 @@ class Machine {
   FarPtr add_rom_native(std::unique_ptr<Native> n);
   void install_timer();
   void read_safe_point();
+  // The next safe point reads the clock, whatever its last reading would answer.
+  void read_clock_afresh() {
+    clock_->take_unread();
+    quiet_points_ = 0;
+  }
   // Ports other than the window's, kept out of line so that the window's stay short.
   [[gnu::noinline]] uint8_t in_table(uint16_t port);
   [[gnu::noinline]] void out_table(uint16_t port, uint8_t v);

@@ -10,7 +10,8 @@ namespace pc {
 
 struct Snapshot::MachineState {
   bool if_, in_irq_;
-  uint64_t accounted_, next_tick_ns_, delivered_, activity_, program_interrupts_;
+  uint64_t accounted_, next_tick_ns_, next_due_ns_, next_service_ns_, hooked_tick_, delivered_,
+      activity_, program_interrupts_;
 };
 
 struct Snapshot::DosState {
@@ -57,8 +58,11 @@ Snapshot::Snapshot(Pc& pc)
   mem.clear_dirty();
 
   const Machine& m = pc.machine();
-  *machine_ = {m.if_,        m.in_irq_,   m.accounted_,         m.next_tick_ns_,
-               m.delivered_, m.activity_, m.program_interrupts_};
+  *machine_ = {m.if_,          m.in_irq_,
+               m.accounted_,   m.next_tick_ns_,
+               m.next_due_ns_, m.next_service_ns_,
+               m.hooked_tick_, m.delivered_,
+               m.activity_,    m.program_interrupts_};
 
   Dos& dos = pc.dos();
   DosState& d = *dos_;
@@ -94,6 +98,10 @@ void Snapshot::restore() {
   m.in_irq_ = machine_->in_irq_;
   m.accounted_ = machine_->accounted_;
   m.next_tick_ns_ = machine_->next_tick_ns_;
+  m.next_due_ns_ = machine_->next_due_ns_;
+  m.next_service_ns_ = machine_->next_service_ns_;
+  m.hooked_tick_ = machine_->hooked_tick_;
+  m.read_clock_afresh();  // the clock is its owner's, who may set it back too
   m.delivered_ = machine_->delivered_;
   m.activity_ = machine_->activity_;
   m.program_interrupts_ = machine_->program_interrupts_;

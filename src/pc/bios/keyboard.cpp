@@ -128,7 +128,7 @@ uint16_t Keyboard::wait_key() {
     const uint64_t before = m_.clock().now_ns();
     if (!console_.wait_input(ns)) input_gone();
     // A clock that did not move while the host waited is a virtual one: move it to the tick.
-    if (empty() && m_.clock().now_ns() == before) m_.clock().idle(ns);
+    if (empty() && m_.clock().now_ns() == before) m_.idle(ns);
     m_.safe_point();
   }
 }

@@ -137,7 +137,7 @@ void ms54(Zembrin& z) {
   z.pc.enable();
   pc::Machine& m = z.pc.machine();
   while (d.tick_flag) {
-    m.clock().idle(m.ns_to_next_tick());
+    m.idle(m.ns_to_next_tick());
     m.safe_point();
   }
 }

@@ -260,10 +260,11 @@ TEST_F(MachineTest, TimerTicksAreDeliveredAtSafePointsAndCountInTheBiosDataArea)
   EXPECT_EQ(m.mem().read32(0x40, 0x6C), start + 18);
 }
 
-// A clock read afresh only every fourth safe point, as the host's is every 128th.
+// A clock read afresh only every fourth safe point (as the host's is every 128th), or
+// another number of them.
 class SampledClock final : public Clock {
  public:
-  SampledClock() : Clock(4) {}
+  explicit SampledClock(unsigned per_read = 4) : Clock(per_read) {}
   uint64_t now_ns() override { return now; }
   std::tm start_local() override { return VirtualClock{}.start_local(); }
   void idle(uint64_t ns) override { now += ns; }
@@ -290,6 +291,35 @@ TEST(SafePoints, TheClockIsReadEveryFewAndATickArrivesAtTheNextReading) {
   EXPECT_EQ(m.ticks_delivered(), 0u);
   m.in(0x80);
   EXPECT_EQ(m.ticks_delivered(), 1u);
+}
+
+// A clock that moves only when the machine idles it is read once after each move: every
+// safe point until the next move is answered with that reading, and a tick that a wait
+// makes due arrives at the first safe point after it, also while it stays latched with
+// interrupts off.
+TEST(SafePoints, AClockMovedOnlyByWaitsIsReadOnceAfterEachWait) {
+  auto* clock = new SampledClock(Clock::kUntilMoved);
+  Machine m{std::unique_ptr<Clock>(clock)};
+  for (int i = 0; i < 1000; ++i) m.in(0x80);
+  EXPECT_EQ(clock->reads, 1);
+  m.idle(m.ns_to_next_tick() - 1);
+  m.in(0x80);
+  EXPECT_EQ(m.ticks_delivered(), 0u);
+  m.idle(1);
+  for (int i = 0; i < 1000; ++i) m.in(0x80);
+  EXPECT_EQ(m.ticks_delivered(), 1u);
+  EXPECT_EQ(clock->reads, 3);
+  // Latched with interrupts off, and waited on further: the tick arrives once they are on.
+  m.cli();
+  m.idle(m.ns_to_next_tick());
+  m.in(0x80);
+  m.idle(2 * m.ns_to_next_tick());
+  m.in(0x80);
+  EXPECT_EQ(m.ticks_delivered(), 1u);
+  m.sti();
+  for (int i = 0; i < 1000; ++i) m.in(0x80);
+  EXPECT_EQ(m.ticks_delivered(), 2u);
+  EXPECT_EQ(clock->reads, 5);
 }
 
 TEST_F(MachineTest, WhileInterruptsAreOffOnlyOneTickStaysLatched) {

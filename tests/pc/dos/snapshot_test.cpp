@@ -125,5 +125,63 @@ TEST_F(SnapshotTest, RefusesToTakeAPcWithADiscFileOpen) {
   EXPECT_THROW(Snapshot{pc}, std::logic_error);
 }
 
+// A clock moved only by the machine's waits, which its owner sets back along with the
+// snapshot, as the fuzz fixtures do.
+class SettableClock final : public Clock {
+ public:
+  SettableClock() : Clock(kUntilMoved) {}
+  uint64_t now_ns() override { return now; }
+  std::tm start_local() override { return VirtualClock{}.start_local(); }
+  uint64_t now = 0;
+
+ private:
+  void idle(uint64_t ns) override { now += ns; }
+};
+
+struct PollCountingConsole final : Console {
+  int polls = 0;
+  void con_write(int, std::string_view) override {}
+  void poll() override { ++polls; }
+};
+
+// The timer's accounting goes back with the rest: a run that went on for a second (ticks
+// delivered, the host service on its interval) and ended with a tick held while interrupts
+// were off leaves the next run from the snapshot to meet its first tick and its host
+// services when a run from there would, not a second later.
+TEST(SnapshotTimer, TicksAndTheHostServiceComeAfterARestoreAsAfterTheSnapshot) {
+  auto* clock = new SettableClock();
+  auto* console = new PollCountingConsole();
+  Pc pc{std::unique_ptr<Clock>(clock), std::unique_ptr<Console>(console)};
+  Machine& m = pc.machine();
+  m.in(0x80);
+  Snapshot start(pc);
+  const uint64_t delivered = m.ticks_delivered();
+  const auto run_from_start = [&] {
+    const int polls = console->polls;
+    m.in(0x80);
+    m.idle(20'000'000);  // past the first host service, before the first tick
+    m.in(0x80);
+    EXPECT_EQ(console->polls, polls + 1);
+    EXPECT_EQ(m.ticks_delivered(), delivered);
+    m.idle(40'000'000);  // past the first tick and the second service
+    m.in(0x80);
+    EXPECT_EQ(m.ticks_delivered(), delivered + 1);
+    EXPECT_EQ(console->polls, polls + 2);
+  };
+  run_from_start();
+  m.idle(1'000'000'000);
+  m.in(0x80);
+  ASSERT_EQ(m.ticks_delivered(), delivered + 19);
+  m.cli();
+  m.idle(m.ns_to_next_tick());
+  m.in(0x80);
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    start.restore();
+    clock->now = 0;
+    run_from_start();
+  }
+}
+
 }  // namespace
 }  // namespace pc::testing
