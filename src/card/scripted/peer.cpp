@@ -76,6 +76,14 @@ void Peer::out(uint16_t port, uint8_t value) {
   log_.push_back(Write{reg, value});
   if (present_) {
     pump();
+    // A byte taken at once, with nothing to react to it, leaves the registers as the write
+    // and the read below would.
+    if (reg != 0 && reactions_[reg].empty() && (reg != 3 || regs_.control().m) &&
+        regs_.pc_passes(reg)) {
+      regs_.pc_pass(reg, value);
+      if (reg == 4) frame(value);
+      return;
+    }
     regs_.pc_out(uint8_t(offset), value);
     if (reg == 0 && regs_.control().p) frames_.reset();
     stale_ |= reg == 0 ? kAll : uint8_t(1u << (reg - 1));

@@ -39,10 +39,21 @@ class Registers {
   uint8_t pc_quiet_reads() const { return quiet_; }
   void pc_out(uint8_t offset, uint8_t value);
 
-  // A PC write to register 3's data port whose byte the coprocessor takes the moment it
-  // arrives can go straight through when the register is empty in one-byte mode; the
-  // register then ends as the write and the read would leave it.
-  bool r3_passes() const { return !control_.t && !control_.v && to_copro_[2].count() == 0; }
+  // A PC write to a data port whose byte the coprocessor takes the moment it arrives can go
+  // straight through when the register is empty in one-byte mode; the register then ends as
+  // the write and the read would leave it (the coprocessor woken as the write wakes it).
+  bool pc_passes(int reg) const {
+    const int i = (reg - 1) & 3;
+    return !control_.t && (i != 2 || !control_.v) && to_copro_[i].count() == 0;
+  }
+  void pc_pass(int reg, uint8_t value) {
+    const int i = (reg - 1) & 3;
+    if (i != 2 || r3_wakes_) quiet_ = 0;
+    ++copro_moves_[kReads][i];
+    to_copro_[i].pass(value);
+  }
+  // The same on register 3 while the coprocessor sleeps through a block's bytes.
+  bool r3_passes() const { return pc_passes(3); }
   void pc_pass_r3(uint8_t value) {
     ++copro_moves_[kReads][2];
     to_copro_[2].pass(value);

@@ -155,6 +155,51 @@ TEST(TubeRegisters, ASleepingCoprocessorWakesOnlyForWhatItWaitsFor) {
   EXPECT_FALSE(wakes([&] { r.pc_out(5, 1); }, false));
 }
 
+// A byte the coprocessor takes at once goes straight through when the register is empty in
+// one-byte mode: the registers end as the PC's write and the coprocessor's read leave them
+// (statuses, counts, whether it sleeps, the last byte read), on every register and in the
+// modes that change what a write does.
+TEST(TubeRegisters, ABytePassedThroughActsAsTheWriteAndTheRead) {
+  struct Case {
+    int reg;
+    uint8_t control;  // written to the control register first
+    bool asleep, r3_wakes;
+  };
+  const Case cases[] = {{1, 0x00, false, true}, {2, 0x00, false, true}, {4, 0x00, false, true},
+                        {3, 0x88, false, true}, {2, 0x00, true, false}, {3, 0x00, true, false},
+                        {3, 0x00, true, true},  {4, 0x80, true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "register " << c.reg << " control " << int(c.control)
+                                    << (c.asleep ? " asleep" : ""));
+    Registers moved, passed;
+    for (Registers* r : {&moved, &passed}) {
+      r->pc_out(0, c.control);
+      r->copro_write(c.reg, 0x33);  // a byte waiting for the PC changes nothing of it
+      if (c.asleep) r->sleep(0, c.r3_wakes);
+    }
+    ASSERT_TRUE(passed.pc_passes(c.reg));
+    moved.pc_out(uint8_t(2 * c.reg - 1), 0x5A);
+    moved.copro_read(c.reg);
+    passed.pc_pass(c.reg, 0x5A);
+    for (int offset = 0; offset < 8; offset += 2)
+      EXPECT_EQ(passed.pc_statuses()[offset], moved.pc_statuses()[offset]) << offset;
+    for (int reg = 1; reg <= 4; ++reg)
+      EXPECT_EQ(passed.copro_moves(Registers::kReads, reg),
+                moved.copro_moves(Registers::kReads, reg));
+    EXPECT_EQ(passed.asleep(), moved.asleep());
+    EXPECT_FALSE(passed.copro_data(c.reg));
+    EXPECT_EQ(passed.copro_read(c.reg), moved.copro_read(c.reg));
+  }
+  // Not straight through: a byte already waiting, two-byte mode, registers held clear.
+  Registers r;
+  r.pc_out(3, 1);
+  EXPECT_FALSE(r.pc_passes(2));
+  r.pc_out(0, 0x90);
+  EXPECT_FALSE(r.pc_passes(3));
+  r.pc_out(0, 0xC0);
+  EXPECT_FALSE(r.pc_passes(1));
+}
+
 // Bytes written as one block leave the register as writing them one at a time would: the
 // same count taken, the same flags, the same bytes read back, across the wrap of its slots.
 TEST(TubeFifo, ABlockWriteActsAsThatManySingleWrites) {
