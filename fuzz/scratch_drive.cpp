@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "fuzz/targets.h"
+#include "pc/dos/errors.h"
 #include "pc/dos/host_drive.h"
 #include "pc/dos/names.h"
 
@@ -54,11 +56,12 @@ class TrackedFile final : public pc::DiscFile {
   }
   pc::Result<uint32_t> write(uint32_t pos, std::span<const uint8_t> in) override {
     changed_();
-    return f_->write(pos, in);
+    if (pos >= ScratchDrive::kFileBytes) return 0u;
+    return f_->write(pos, in.first(std::min<size_t>(in.size(), ScratchDrive::kFileBytes - pos)));
   }
   uint16_t truncate(uint32_t size) override {
     changed_();
-    return f_->truncate(size);
+    return size > ScratchDrive::kFileBytes ? pc::dos_error::kAccessDenied : f_->truncate(size);
   }
   pc::Result<uint32_t> size() override { return f_->size(); }
   pc::Result<pc::Stamp> stamp() override { return f_->stamp(); }

@@ -24,6 +24,10 @@ class ScratchDrive {
  public:
   // Names inside the root that lead outside; DOS must never reach anything through them.
   static constexpr const char* kOutsideLinks[] = {"OUT", "SECRET.TXT"};
+  // The drive is a small disc: no file grows past this many bytes through it (a write past
+  // it is cut short and an extension past it refused, as on a full disc), so that no input
+  // spends its time on one huge file (made in one call, with a length) moved a byte at a time.
+  static constexpr uint32_t kFileBytes = 64 * 1024;
 
   // The entries the root starts with: the full set; the files and folders the resident's
   // commands work on, with the links; or none, for targets that only read files they put

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "pc/dos/names.h"
 
@@ -52,6 +53,23 @@ TEST(ScratchDrive, ChangesMadeThroughDosAreAllPutBack) {
   (void)d->set_attributes({}, 0);
   s.restore();
   EXPECT_EQ(s.digest(), clean);
+}
+
+// A small disc: a write past its capacity is cut short and an extension past it refused, so
+// that no file made with a length alone (a sparse one) costs an input its time.
+TEST(ScratchDrive, NoFileGrowsPastTheDrivesCapacity) {
+  ScratchDrive s(ScratchDrive::Seed::Empty);
+  auto d = s.drive();
+  auto f = d->create(path({"BIG.DAT"}));
+  ASSERT_TRUE(f.ok() && f.value);
+  const std::vector<uint8_t> bytes(16, 7);
+  EXPECT_EQ(f.value->write(ScratchDrive::kFileBytes - 4, bytes).value, 4u);
+  EXPECT_EQ(f.value->write(0x07000000, bytes).value, 0u);
+  EXPECT_NE(f.value->truncate(0xFFFFFFFF), pc::dos_error::kNone);
+  EXPECT_EQ(f.value->size().value, ScratchDrive::kFileBytes);
+  EXPECT_EQ(f.value->truncate(100), pc::dos_error::kNone);
+  EXPECT_EQ(f.value->size().value, 100u);
+  f.value->close(true);
 }
 
 TEST(ScratchDrive, OnlyAccessesOutsideTheRootAreReported) {
