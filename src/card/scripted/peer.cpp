@@ -18,6 +18,13 @@ void Peer::send(int reg, std::string_view text, bool nul) {
   touch(reg);
 }
 
+size_t Peer::ahead(int reg, uint8_t* out, size_t n) const {
+  size_t k = regs_.pc_waiting(reg, out, n);
+  for (auto it = queue_[(reg - 1) & 3].begin(); k < n && it != queue_[(reg - 1) & 3].end(); ++it)
+    out[k++] = *it;
+  return k;
+}
+
 std::vector<uint8_t> Peer::written(int reg) const {
   std::vector<uint8_t> out;
   for (const Write& w : log_)

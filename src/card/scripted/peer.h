@@ -50,6 +50,9 @@ class Peer : public pc::PortDevice {
   void send(int reg, std::string_view text, bool nul = false);
   // Queued bytes of register reg that have not entered the register yet.
   size_t pending(int reg) const { return queue_[(reg - 1) & 3].size(); }
+  // The next bytes the PC's reads of register reg take: those in the register, then those
+  // queued; up to n of them into out, and how many.
+  size_t ahead(int reg, uint8_t* out, size_t n) const;
 
   // What the PC wrote, in order.
   const std::vector<Write>& log() const { return log_; }

@@ -78,8 +78,9 @@ class Fifo {
   // A byte written to the empty register and read straight away: only the last byte read
   // remains of it.
   void pass(uint8_t v) { last_ = v; }
-  // The byte the next read takes.
+  // The byte the next read takes, and the one k reads on (k < count()).
   uint8_t next() const { return buf_[head_]; }
+  uint8_t at(size_t k) const { return buf_[(head_ + k) & kMask]; }
   // The bytes the next reads take that lie one after another in the buffer, and how many.
   const uint8_t* run(size_t& n) const {
     n = std::min<size_t>(count_, kSlots - head_);

@@ -126,6 +126,14 @@ class Registers {
   uint64_t copro_moves(int direction, int reg) const { return copro_moves_[direction][reg - 1]; }
   // Bytes waiting in register 1 for the PC.
   size_t r1_waiting() const { return to_pc_[0].count(); }
+  // Those of any register, up to n of them in the order the PC's reads take them, into out;
+  // how many.
+  size_t pc_waiting(int reg, uint8_t* out, size_t n) const {
+    const Fifo<kR1Depth>& f = to_pc_[(reg - 1) & 3];
+    const size_t k = std::min(n, f.count());
+    for (size_t i = 0; i < k; ++i) out[i] = f.at(i);
+    return k;
+  }
   void set_pacing(Pacing p);
   Pacing pacing() const { return pacing_; }
 

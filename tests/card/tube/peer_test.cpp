@@ -12,9 +12,15 @@ TEST(ScriptedPeer, QueuedBytesEnterAsRoomAllowsAndWritesAreLoggedInOrder) {
   Peer peer;
   peer.send(2, {0x14, 0x00});
   EXPECT_TRUE(peer.in(kBase + 2) & 0x80);
+  uint8_t ahead[4] = {};
+  ASSERT_EQ(peer.ahead(2, ahead, 4), 2u);  // the one in the register, then the queue
+  EXPECT_EQ(ahead[0], 0x14);
+  EXPECT_EQ(ahead[1], 0x00);
   EXPECT_EQ(peer.in(kBase + 3), 0x14);
   EXPECT_EQ(peer.pending(2), 1u);  // enters at the PC's next access
+  EXPECT_EQ(peer.ahead(2, ahead, 4), 1u);
   EXPECT_EQ(peer.in(kBase + 3), 0x00);
+  EXPECT_EQ(peer.ahead(2, ahead, 4), 0u);
   peer.out(kBase + 0, 0x86);
   peer.out(kBase + 3, 0x01);
   peer.out(kBase + 7, 0x80);
