@@ -39,8 +39,7 @@ void Peer::on_write(int reg, std::function<void(uint8_t)> reaction) {
 // The coprocessor side between PC accesses: queued bytes go in as room allows, and what
 // the PC wrote is taken at once (it is in the log already). Register 3 moves only under M,
 // which only a control write changes.
-void Peer::pump() {
-  if (stale_ == 0) return;
+void Peer::pump_stale() {
   const bool m = regs_.control().m;
   for (int reg = 1; reg <= 4; ++reg) {
     if ((stale_ & (1u << (reg - 1))) == 0 || (reg == 3 && !m)) continue;
@@ -70,10 +69,14 @@ uint8_t Peer::in(uint16_t port) {
   ++reads_[offset];
   if (!present_) return 0xFF;
   pump();
-  uint8_t v = regs_.pc_in(uint8_t(offset));
-  if (offset & 1) touch(offset / 2 + 1);
-  if ((offset & 1) == 0 && stalled_[offset / 2]) v &= 0x3F;
-  return v;
+  if (offset & 1) {
+    const uint8_t v = regs_.pc_in(uint8_t(offset));
+    touch(offset / 2 + 1);
+    return v;
+  }
+  // A status read only looks.
+  const uint8_t status = regs_.pc_statuses()[offset];
+  return stalled_[offset / 2] ? status & 0x3F : status;
 }
 
 void Peer::out(uint16_t port, uint8_t value) {

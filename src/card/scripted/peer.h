@@ -74,7 +74,11 @@ class Peer : public pc::PortDevice {
   void out(uint16_t port, uint8_t value) override;
 
  private:
-  void pump();
+  // The coprocessor side between PC accesses, when anything may have changed for it.
+  void pump() {
+    if (stale_ != 0) pump_stale();
+  }
+  void pump_stale();
   void frame(uint8_t byte);
   void touch(int reg) { stale_ |= uint8_t(1u << ((reg - 1) & 3)); }
 
