@@ -89,8 +89,7 @@ void Peer::out(uint16_t port, uint8_t value) {
     // A byte taken at once, with nothing to react to it, leaves the registers as the write
     // and the read below would.
     if (reg != 0 && reactions_[reg].empty() && (reg != 3 || regs_.control().m) &&
-        regs_.pc_passes(reg)) {
-      regs_.pc_pass(reg, value);
+        regs_.pc_pass(reg, value)) {
       if (reg == 4) frame(value);
       return;
     }

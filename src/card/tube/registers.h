@@ -46,11 +46,14 @@ class Registers {
     const int i = (reg - 1) & 3;
     return !control_.t && (i != 2 || !control_.v) && to_copro_[i].count() == 0;
   }
-  void pc_pass(int reg, uint8_t value) {
+  // The write passed straight through when it can be; whether it was.
+  bool pc_pass(int reg, uint8_t value) {
+    if (!pc_passes(reg)) return false;
     const int i = (reg - 1) & 3;
     if (i != 2 || r3_wakes_) quiet_ = 0;
     ++copro_moves_[kReads][i];
     to_copro_[i].pass(value);
+    return true;
   }
   // The same on register 3 while the coprocessor sleeps through a block's bytes.
   bool r3_passes() const { return pc_passes(3); }

@@ -180,7 +180,7 @@ TEST(TubeRegisters, ABytePassedThroughActsAsTheWriteAndTheRead) {
     ASSERT_TRUE(passed.pc_passes(c.reg));
     moved.pc_out(uint8_t(2 * c.reg - 1), 0x5A);
     moved.copro_read(c.reg);
-    passed.pc_pass(c.reg, 0x5A);
+    ASSERT_TRUE(passed.pc_pass(c.reg, 0x5A));
     for (int offset = 0; offset < 8; offset += 2)
       EXPECT_EQ(passed.pc_statuses()[offset], moved.pc_statuses()[offset]) << offset;
     for (int reg = 1; reg <= 4; ++reg)
@@ -190,10 +190,12 @@ TEST(TubeRegisters, ABytePassedThroughActsAsTheWriteAndTheRead) {
     EXPECT_FALSE(passed.copro_data(c.reg));
     EXPECT_EQ(passed.copro_read(c.reg), moved.copro_read(c.reg));
   }
-  // Not straight through: a byte already waiting, two-byte mode, registers held clear.
+  // Not straight through, and nothing done: a byte already waiting, two-byte mode,
+  // registers held clear.
   Registers r;
   r.pc_out(3, 1);
-  EXPECT_FALSE(r.pc_passes(2));
+  EXPECT_FALSE(r.pc_pass(2, 2));
+  EXPECT_EQ(r.copro_moves(Registers::kReads, 2), 0u);
   r.pc_out(0, 0x90);
   EXPECT_FALSE(r.pc_passes(3));
   r.pc_out(0, 0xC0);
