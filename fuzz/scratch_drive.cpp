@@ -104,6 +104,7 @@ class TrackedDrive final : public pc::Drive {
     return change(p, d_.set_attributes(p, a));
   }
   void flush() override { d_.flush(); }
+  void dos_call(bool begins) override { d_.dos_call(begins); }
 
  private:
   uint16_t change(const pc::DosPath& p, uint16_t rc) {

@@ -32,6 +32,11 @@ bool Drives::set_current(int drive) {
   return true;
 }
 
+void Drives::dos_call(bool begins) {
+  for (const auto& d : drives_)
+    if (d) d->dos_call(begins);
+}
+
 bool Drives::is_current_dir(int drive, const DosPath& dir) const {
   return get(drive) && cwd_[drive] == dir;
 }
@@ -50,14 +55,17 @@ ParsedPath Drives::parse(std::string_view text, bool wild) const {
     text.remove_prefix(2);
   }
   if (!get(out.drive)) return {PathFault::Drive, out.drive, {}};
-  if (!text.empty() && is_separator(text[0])) {
-    text.remove_prefix(1);
-  } else {
-    out.path = cwd_[out.drive];
-  }
+  const bool absolute = !text.empty() && is_separator(text[0]);
+  if (absolute) text.remove_prefix(1);
+  // Room at once for every level the text could add to where it starts.
+  const DosPath& cwd = cwd_[out.drive];
+  if (!text.empty())
+    out.path.reserve((absolute ? 0 : cwd.size()) + 1 +
+                     std::count_if(text.begin(), text.end(), is_separator));
+  if (!absolute) out.path.assign(cwd.begin(), cwd.end());
   auto fail = [&](PathFault f) {
     out.fault = f;
-    return out;
+    return std::move(out);
   };
   while (!text.empty()) {
     size_t end = 0;

@@ -42,7 +42,21 @@ class Drives {
   // directory. Wildcards are accepted in the last component only when `wild` is set.
   ParsedPath parse(std::string_view text, bool wild) const;
 
+  // One DOS call, from its start to its end, for every drive (Drive::dos_call).
+  class Call {
+   public:
+    explicit Call(Drives& d) : d_(d) { d_.dos_call(true); }
+    ~Call() { d_.dos_call(false); }
+    Call(const Call&) = delete;
+    Call& operator=(const Call&) = delete;
+
+   private:
+    Drives& d_;
+  };
+
  private:
+  void dos_call(bool begins);
+
   std::array<std::unique_ptr<Drive>, kCount> drives_;
   std::array<DosPath, kCount> cwd_;
   int current_ = 2;  // C:

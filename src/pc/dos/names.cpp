@@ -1,12 +1,19 @@
 #include "pc/dos/names.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace pc {
 
 namespace {
-constexpr std::string_view kInvalid = ".\"/\\[]:<|>+=;, ";
+// Which bytes a name may hold: every name byte of every lookup passes through here.
+constexpr std::array<bool, 256> kNameChars = [] {
+  std::array<bool, 256> t{};
+  for (int c = 0x21; c < 0x100; ++c) t[c] = c != 0x7F;
+  for (const char c : std::string_view(".\"/\\[]:<|>+=;, *?")) t[static_cast<uint8_t>(c)] = false;
+  return t;
+}();
 
 uint8_t upper(uint8_t c) {
   return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 'a' + 'A') : c;
@@ -43,8 +50,7 @@ std::optional<FcbName> to_fcb(std::string_view text, bool wild, bool cut) {
 }  // namespace
 
 bool is_name_char(uint8_t c) {
-  return c > 0x20 && c != 0x7F && kInvalid.find(static_cast<char>(c)) == std::string_view::npos &&
-         c != '*' && c != '?';
+  return kNameChars[c];
 }
 
 std::optional<FcbName> parse_dos_name(std::string_view text, bool wild) {

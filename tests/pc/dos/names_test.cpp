@@ -31,6 +31,17 @@ TEST(NamesTest, ProgramNamesAreUpperCasedPaddedAndCut) {
   for (const auto& c : cases) EXPECT_EQ(fcb(parse_dos_name(c.text, false)), c.fcb) << c.text;
 }
 
+// Every byte: control bytes, space, DEL, the separators and punctuation DOS reserves and the
+// wildcards are refused; every other byte, those above 7Fh included, may stand in a name.
+TEST(NamesTest, EveryByteIsANameByteUnlessDosReservesIt) {
+  const std::string_view reserved = ".\"/\\[]:<|>+=;, *?";
+  for (int c = 0; c < 256; ++c) {
+    const bool allowed =
+        c > 0x20 && c != 0x7F && reserved.find(static_cast<char>(c)) == reserved.npos;
+    EXPECT_EQ(is_name_char(static_cast<uint8_t>(c)), allowed) << "byte " << c;
+  }
+}
+
 TEST(NamesTest, HostNamesMustAlreadyBe83) {
   EXPECT_EQ(fcb(host_to_dos("Readme.Txt")), "README  TXT");
   EXPECT_EQ(fcb(host_to_dos("longfilename.txt")), "<none>");
