@@ -44,42 +44,45 @@ void remove_entry(const fs::path& root, const std::string& host) {
   fs::remove_all(root / host, ec);
 }
 
-// A file opened through the drive; anything that changes it is noted.
+using Changed = std::function<void(const pc::DosPath&)>;
+
+// A file opened through the drive; anything that changes it is noted. The drive outlives
+// its files.
 class TrackedFile final : public pc::DiscFile {
  public:
-  TrackedFile(std::unique_ptr<pc::DiscFile> f, std::function<void()> changed)
-      : f_(std::move(f)), changed_(std::move(changed)) {}
+  TrackedFile(std::unique_ptr<pc::DiscFile> f, const Changed& changed, pc::DosPath path)
+      : f_(std::move(f)), changed_(changed), path_(std::move(path)) {}
   pc::Result<uint32_t> read(uint32_t pos, std::span<uint8_t> out) override {
     return f_->read(pos, out);
   }
   pc::Result<uint32_t> write(uint32_t pos, std::span<const uint8_t> in) override {
-    changed_();
+    changed_(path_);
     return f_->write(pos, in);
   }
   uint16_t truncate(uint32_t size) override {
-    changed_();
+    changed_(path_);
     return f_->truncate(size);
   }
   pc::Result<uint32_t> size() override { return f_->size(); }
   pc::Result<pc::Stamp> stamp() override { return f_->stamp(); }
   uint16_t set_stamp(pc::Stamp s) override {
-    changed_();
+    changed_(path_);
     return f_->set_stamp(s);
   }
   uint16_t set_read_only() override {
-    changed_();
+    changed_(path_);
     return f_->set_read_only();
   }
   uint16_t close(bool keep) override { return f_->close(keep); }
 
  private:
   std::unique_ptr<pc::DiscFile> f_;
-  std::function<void()> changed_;
+  const Changed& changed_;
+  pc::DosPath path_;
 };
 
 class TrackedDrive final : public pc::Drive {
  public:
-  using Changed = std::function<void(const pc::DosPath&)>;
   TrackedDrive(const std::string& root, pc::HostTree::Resolve how, Changed changed)
       : d_(root, how), changed_(std::move(changed)) {}
   pc::Result<pc::DirEntry> stat(const pc::DosPath& p) override { return d_.stat(p); }
@@ -113,8 +116,7 @@ class TrackedDrive final : public pc::Drive {
   }
   pc::Result<std::unique_ptr<pc::DiscFile>> track(const pc::DosPath& p,
                                                   pc::Result<std::unique_ptr<pc::DiscFile>> r) {
-    if (r.ok() && r.value)
-      r.value = std::make_unique<TrackedFile>(std::move(r.value), [this, p] { changed_(p); });
+    if (r.ok() && r.value) r.value = std::make_unique<TrackedFile>(std::move(r.value), changed_, p);
     return r;
   }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "pc/dos/drive.h"
 
@@ -58,11 +59,14 @@ class Drives {
   void dos_call(bool begins);
 
   std::array<std::unique_ptr<Drive>, kCount> drives_;
+  std::vector<Drive*> mounted_;  // the drives there are, for what every call tells them
   std::array<DosPath, kCount> cwd_;
   int current_ = 2;  // C:
 };
 
 // "ARM\LIBRARY": a path as 47h gives it, without drive and leading backslash.
 std::string path_text(const DosPath& p);
+// The length of path_text(p).
+size_t path_text_size(const DosPath& p);
 
 }  // namespace pc

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "pc/dos/drives.h"
+
 namespace pc {
 namespace {
 
@@ -91,6 +93,18 @@ TEST(NamesTest, PatternsMatchAsDosMatchesThem) {
 TEST(NamesTest, TextFormHasNoDotForABlankExtension) {
   EXPECT_EQ(dos_text(*parse_dos_name("makefile", false)), "MAKEFILE");
   EXPECT_EQ(dos_text(*parse_dos_name("a.b", false)), "A.B");
+}
+
+// The lengths that length checks take without building the text.
+TEST(NamesTest, TextLengthsAreThoseOfTheTexts) {
+  DosPath path;
+  EXPECT_EQ(path_text_size(path), 0u);
+  for (const char* name : {"A", "MAKEFILE", "A.B", "README.TXT", "X.YZ", "LONGNAME.C"}) {
+    const FcbName n = *parse_dos_name(name, false);
+    EXPECT_EQ(dos_text_size(n), dos_text(n).size()) << name;
+    path.push_back(n);
+    EXPECT_EQ(path_text_size(path), path_text(path).size()) << path_text(path);
+  }
 }
 
 }  // namespace
