@@ -52,8 +52,13 @@ class DosHost {
 
   pc::Pc& pc() { return system_->pc(); }
   uint16_t seg() const { return seg_; }
+  // An input is about to run on the PC and drives as restore() left them.
+  void running() { clean_ = false; }
 
+  // Puts the PC and the drives back, unless nothing has run since they were.
   void restore() {
+    if (clean_) return;
+    clean_ = true;
     start_->restore();
     if (repeat_.checking() && !start_->memory_matches())
       broken("the restore left memory other than it was");
@@ -84,6 +89,7 @@ class DosHost {
   uint16_t seg_ = 0;
   std::optional<pc::Snapshot> start_;
   Repeat repeat_;
+  bool clean_ = true;  // as taken or put back, and nothing run since
 };
 
 // A name's levels as DOS would shorten them to 8.3, in capitals.
@@ -259,10 +265,11 @@ class Calls {
         return;
     }
     const pc::Drives& drives = host_.pc().dos().drives();
-    const bool out = leads_out(drives, first) || leads_out(drives, second);
     host_.pc().machine().int86(0x21, r);
     check_error(r);
-    if (!r.cf() && out) broken("a DOS call reached through a link that leads outside the drive");
+    // None of these calls changes a current directory, so the names read as they did before.
+    if (!r.cf() && (leads_out(drives, first) || leads_out(drives, second)))
+      broken("a DOS call reached through a link that leads outside the drive");
     // The transfer area carries on the search that 4Eh began in it, in its folder.
     if (fn % 16 == 7 && (!r.cf() || r.ax == pc::dos_error::kNoMoreFiles))
       search_in_root_ = drives.parse(first, true).path.size() == 1;
@@ -298,6 +305,7 @@ void fuzz_dos_paths(const uint8_t* data, size_t size) {
   host.repeat().run(
       [&] {
         host.restore();
+        host.running();
         Calls calls(host, data, size);
         // Reading the console waits for a key that never comes: the idle PC switches off,
         // which ends the input.
