@@ -222,10 +222,13 @@ void ScratchDrive::keep_still() {
     moved_all_ = false;
   }
   const timespec times[2] = {{kSeedTime, 0}, {kSeedTime, 0}};
+  constexpr int kFolder = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
   for (const pc::DosPath& folder : moved_) {
     std::string rel;
     for (const pc::FcbName& level : folder) rel = pc::join(rel, pc::dos_text(level));
-    const pc::Fd fd(tree_->open(rel, O_RDONLY | O_DIRECTORY));
+    // A folder of the root in one call; deeper ones level by level.
+    const pc::Fd fd(folder.size() == 1 ? ::openat(tree_->root(), rel.c_str(), kFolder)
+                                       : tree_->open(rel, O_RDONLY | O_DIRECTORY));
     if (fd.valid()) futimens(fd.get(), times);
   }
   moved_.clear();
