@@ -6,9 +6,8 @@
 // change in the same tick as the listing could not. Within one DOS call (hold()), the last
 // names read that could not be kept are kept to the call's end, still only while the
 // identity stays: a change from outside in the middle of a call counts as made just after
-// it. Attributes,
-// sizes and dates are never kept; the drive forgets a folder's names whenever it changes the
-// folder itself.
+// it. Attributes, sizes and dates are never kept; the drive forgets a folder's names
+// whenever it changes the folder itself.
 #pragma once
 
 #include <sys/stat.h>
