@@ -1,4 +1,4 @@
-// Arbitrary star-command lines, up to four one after another as a coprocessor would send them
+// Arbitrary star-command lines, up to three one after another as a coprocessor would send them
 // (cut at carriage returns, at most 127 characters each), on a drive of their own. Every line
 // must end with its reply and the heap must stay whole.
 #include <string>
@@ -12,11 +12,12 @@
 namespace fuzz {
 
 namespace {
-// Enough for a command, one that changes the state it sees (the directory, the library, a
-// spool or exec file, the streams) and another that then depends on both; libFuzzer joins
-// inputs and their lines into longer runs of its own, and an input of few lines costs less,
-// so that more of them run (and more of the interpreter is reached in the same time).
-constexpr int kLines = 4;
+// Enough for two commands that change the state the next one sees (the directory, the
+// library, a file, a spool or exec file, the streams) and a third that then depends on both;
+// libFuzzer joins inputs and their lines into longer runs of its own, and an input of few
+// lines costs less, so that more of them run (and more of the interpreter is reached in the
+// same time). Each of the seeds fits.
+constexpr int kLines = 3;
 }  // namespace
 
 void fuzz_cli(const uint8_t* data, size_t size) {
