@@ -52,8 +52,13 @@ class DosHost {
 
   pc::Pc& pc() { return system_->pc(); }
   uint16_t seg() const { return seg_; }
+  // An input is about to run on the PC and drives as restore() left them.
+  void running() { clean_ = false; }
 
+  // Puts the PC and the drives back, unless nothing has run since they were.
   void restore() {
+    if (clean_) return;
+    clean_ = true;
     start_->restore();
     if (repeat_.checking() && !start_->memory_matches())
       broken("the restore left memory other than it was");
@@ -84,6 +89,7 @@ class DosHost {
   uint16_t seg_ = 0;
   std::optional<pc::Snapshot> start_;
   Repeat repeat_;
+  bool clean_ = true;  // as taken or put back, and nothing run since
 };
 
 // A name's levels as DOS would shorten them to 8.3, in capitals.
@@ -113,16 +119,18 @@ std::vector<std::string> levels(std::string_view name) {
 // device, whatever directory comes before it, and reaches no folder; the last level is the
 // one DOS is left with once it has taken out the dots (PRN\. is PRN).
 bool leads_out(const pc::Drives& drives, std::string_view name) {
+  static const auto fcb = [](const char* text) { return *pc::parse_dos_name(text, false); };
+  static const pc::FcbName kDevices[] = {fcb("CON"), fcb("AUX"),  fcb("COM1"),
+                                         fcb("PRN"), fcb("LPT1"), fcb("NUL")};
+  static const pc::FcbName kLinks[] = {fcb(ScratchDrive::kOutsideLinks[0]),
+                                       fcb(ScratchDrive::kOutsideLinks[1])};
+  static_assert(std::size(kLinks) == std::size(ScratchDrive::kOutsideLinks));
   const pc::ParsedPath p = drives.parse(name, true);
   if (p.path.empty()) return false;
-  const std::string last = pc::dos_text(p.path.back());
-  const std::string device = last.substr(0, last.find('.'));
-  for (const char* d : {"CON", "AUX", "COM1", "PRN", "LPT1", "NUL"})
-    if (device == d) return false;
-  const std::string first = pc::dos_text(p.path.front());
-  for (const char* link : ScratchDrive::kOutsideLinks)
-    if (first == link) return true;
-  return false;
+  const auto base = [](const pc::FcbName& n) { return std::string_view(n.data(), 8); };
+  for (const pc::FcbName& d : kDevices)
+    if (base(p.path.back()) == base(d)) return false;
+  return std::find(std::begin(kLinks), std::end(kLinks), p.path.front()) != std::end(kLinks);
 }
 
 void check_error(const pc::Regs& r) {
@@ -163,9 +171,10 @@ class Calls {
 
   bool done() const { return at_ >= size_; }
   uint8_t byte() { return at_ < size_ ? data_[at_++] : 0; }
-  std::string name(uint16_t off) {
+  // The name as DOS reads it, up to its first NUL; the input's bytes stay while it runs.
+  std::string_view name(uint16_t off) {
     const size_t n = std::min<size_t>(byte() & 0x7F, size_ - at_);
-    std::string s(reinterpret_cast<const char*>(data_ + at_), n);
+    const std::string_view s(reinterpret_cast<const char*>(data_ + at_), n);
     at_ += n;
     mem_.copy_in(host_.seg(), off, s.data(), s.size());
     mem_.write8(host_.seg(), static_cast<uint16_t>(off + s.size()), 0);
@@ -178,7 +187,7 @@ class Calls {
     pc::Regs r;
     r.ds = r.es = host_.seg();
     r.dx = kName;
-    std::string first, second;
+    std::string_view first, second;
     switch (fn % 16) {
       case 0:
         r.set_ah(0x39);
@@ -256,10 +265,11 @@ class Calls {
         return;
     }
     const pc::Drives& drives = host_.pc().dos().drives();
-    const bool out = leads_out(drives, first) || leads_out(drives, second);
     host_.pc().machine().int86(0x21, r);
     check_error(r);
-    if (!r.cf() && out) broken("a DOS call reached through a link that leads outside the drive");
+    // None of these calls changes a current directory, so the names read as they did before.
+    if (!r.cf() && (leads_out(drives, first) || leads_out(drives, second)))
+      broken("a DOS call reached through a link that leads outside the drive");
     // The transfer area carries on the search that 4Eh began in it, in its folder.
     if (fn % 16 == 7 && (!r.cf() || r.ax == pc::dos_error::kNoMoreFiles))
       search_in_root_ = drives.parse(first, true).path.size() == 1;
@@ -269,7 +279,7 @@ class Calls {
 
  private:
   // As the shell's CD does: a directory that exists becomes the drive's current one.
-  void change_dir(uint8_t arg, const std::string& dir) {
+  void change_dir(uint8_t arg, std::string_view dir) {
     pc::Drives& drives = host_.pc().dos().drives();
     const pc::ParsedPath p = drives.parse(dir, false);
     if (p.fault != pc::PathFault::None || !drives.get(p.drive)) return;
@@ -295,6 +305,7 @@ void fuzz_dos_paths(const uint8_t* data, size_t size) {
   host.repeat().run(
       [&] {
         host.restore();
+        host.running();
         Calls calls(host, data, size);
         // Reading the console waits for a key that never comes: the idle PC switches off,
         // which ends the input.

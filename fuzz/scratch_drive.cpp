@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -44,81 +45,123 @@ void remove_entry(const fs::path& root, const std::string& host) {
   fs::remove_all(root / host, ec);
 }
 
-// A file opened through the drive; anything that changes it is noted.
+// What the drive tells its scratch drive: a change under a path (before it is made), a folder
+// whose host time a change may have moved (after), every folder so (a disk reset), and that
+// DOS is about to look at entries, so that the folders' times stand still first.
+struct Hooks {
+  std::function<void(const pc::DosPath&)> changed, moved;
+  std::function<void()> moved_all, still;
+};
+
+pc::DosPath parent_of(const pc::DosPath& p) {
+  return p.empty() ? p : pc::DosPath(p.begin(), p.end() - 1);
+}
+
+// A file opened through the drive; anything that changes it is noted, and its folder at its
+// close (a file made afresh takes its name then). The drive outlives its files.
 class TrackedFile final : public pc::DiscFile {
  public:
-  TrackedFile(std::unique_ptr<pc::DiscFile> f, std::function<void()> changed)
-      : f_(std::move(f)), changed_(std::move(changed)) {}
+  TrackedFile(std::unique_ptr<pc::DiscFile> f, const Hooks& hooks, pc::DosPath path)
+      : f_(std::move(f)), hooks_(hooks), path_(std::move(path)) {}
   pc::Result<uint32_t> read(uint32_t pos, std::span<uint8_t> out) override {
     return f_->read(pos, out);
   }
   pc::Result<uint32_t> write(uint32_t pos, std::span<const uint8_t> in) override {
-    changed_();
+    hooks_.changed(path_);
     return f_->write(pos, in);
   }
   uint16_t truncate(uint32_t size) override {
-    changed_();
+    hooks_.changed(path_);
     return f_->truncate(size);
   }
   pc::Result<uint32_t> size() override { return f_->size(); }
   pc::Result<pc::Stamp> stamp() override { return f_->stamp(); }
   uint16_t set_stamp(pc::Stamp s) override {
-    changed_();
+    hooks_.changed(path_);
     return f_->set_stamp(s);
   }
   uint16_t set_read_only() override {
-    changed_();
+    hooks_.changed(path_);
     return f_->set_read_only();
   }
-  uint16_t close(bool keep) override { return f_->close(keep); }
+  uint16_t close(bool keep) override {
+    const uint16_t rc = f_->close(keep);
+    hooks_.moved(parent_of(path_));
+    return rc;
+  }
 
  private:
   std::unique_ptr<pc::DiscFile> f_;
-  std::function<void()> changed_;
+  const Hooks& hooks_;
+  pc::DosPath path_;
 };
 
+// The drive DOS is given. The host stamps a folder with its own clock whenever its entries
+// change, and DOS shows a folder's time (in its parent's listing, and as "." and ".." in
+// it): the drive's own changes are noted so that those times stand still as the PC's clock
+// does, or two runs of one input would differ by the second they ran in.
 class TrackedDrive final : public pc::Drive {
  public:
-  using Changed = std::function<void(const pc::DosPath&)>;
-  TrackedDrive(const std::string& root, pc::HostTree::Resolve how, Changed changed)
-      : d_(root, how), changed_(std::move(changed)) {}
-  pc::Result<pc::DirEntry> stat(const pc::DosPath& p) override { return d_.stat(p); }
-  pc::Result<std::vector<pc::DirEntry>> list(const pc::DosPath& p) override { return d_.list(p); }
+  TrackedDrive(const std::string& root, pc::HostTree::Resolve how, Hooks hooks)
+      : d_(root, how), hooks_(std::move(hooks)) {}
+  pc::Result<pc::DirEntry> stat(const pc::DosPath& p) override {
+    hooks_.still();
+    return d_.stat(p);
+  }
+  pc::Result<std::vector<pc::DirEntry>> list(const pc::DosPath& p) override {
+    hooks_.still();
+    return d_.list(p);
+  }
   pc::Result<std::unique_ptr<pc::DiscFile>> open(const pc::DosPath& p, bool read,
                                                  bool write) override {
-    if (write) changed_(p);
+    if (write) hooks_.changed(p);
     return track(p, d_.open(p, read, write));
   }
   pc::Result<std::unique_ptr<pc::DiscFile>> create(const pc::DosPath& p) override {
-    changed_(p);
-    return track(p, d_.create(p));
+    hooks_.changed(p);
+    auto r = d_.create(p);
+    hooks_.moved(parent_of(p));
+    return track(p, std::move(r));
   }
   uint16_t remove(const pc::DosPath& p) override { return change(p, d_.remove(p)); }
-  uint16_t make_dir(const pc::DosPath& p) override { return change(p, d_.make_dir(p)); }
+  uint16_t make_dir(const pc::DosPath& p) override {
+    const uint16_t rc = change(p, d_.make_dir(p));
+    hooks_.moved(p);
+    return rc;
+  }
   uint16_t remove_dir(const pc::DosPath& p) override { return change(p, d_.remove_dir(p)); }
   uint16_t rename(const pc::DosPath& from, const pc::DosPath& to) override {
-    changed_(to);
-    return change(from, d_.rename(from, to));
+    hooks_.changed(to);
+    const uint16_t rc = change(from, d_.rename(from, to));
+    hooks_.moved(parent_of(to));
+    hooks_.moved(to);  // a folder moved elsewhere has its ".." changed
+    return rc;
   }
   uint16_t set_attributes(const pc::DosPath& p, uint8_t a) override {
-    return change(p, d_.set_attributes(p, a));
+    hooks_.changed(p);
+    return d_.set_attributes(p, a);
   }
-  void flush() override { d_.flush(); }
+  void flush() override {
+    d_.flush();
+    hooks_.moved_all();
+  }
+  void dos_call(bool begins) override { d_.dos_call(begins); }
 
  private:
+  // A change to the entry `p` names, in its folder.
   uint16_t change(const pc::DosPath& p, uint16_t rc) {
-    changed_(p);
+    hooks_.changed(p);
+    hooks_.moved(parent_of(p));
     return rc;
   }
   pc::Result<std::unique_ptr<pc::DiscFile>> track(const pc::DosPath& p,
                                                   pc::Result<std::unique_ptr<pc::DiscFile>> r) {
-    if (r.ok() && r.value)
-      r.value = std::make_unique<TrackedFile>(std::move(r.value), [this, p] { changed_(p); });
+    if (r.ok() && r.value) r.value = std::make_unique<TrackedFile>(std::move(r.value), hooks_, p);
     return r;
   }
 
   pc::HostDrive d_;
-  Changed changed_;
+  Hooks hooks_;
 };
 
 }  // namespace
@@ -138,6 +181,7 @@ ScratchDrive::ScratchDrive(Seed kind) : seed_(kind) {
   fs::create_directory(outside_);
   write_file(outside_ / "secret.txt", "outside the drive\n");
   seed();
+  tree_.emplace(root_.string(), pc::HostTree::Resolve::Walk);
   // Every event but reads and closes, which only ever follow an open: the root is opened at
   // nearly every DOS call, and each event costs the kernel and the read that skips it.
   constexpr uint32_t kEvents = IN_ALL_EVENTS & ~(IN_ACCESS | IN_CLOSE_WRITE | IN_CLOSE_NOWRITE);
@@ -155,8 +199,39 @@ ScratchDrive::~ScratchDrive() {
 }
 
 std::unique_ptr<pc::Drive> ScratchDrive::drive(pc::HostTree::Resolve how) {
-  return std::make_unique<TrackedDrive>(root_.string(), how,
-                                        [this](const pc::DosPath& p) { note_change(p); });
+  return std::make_unique<TrackedDrive>(
+      root_.string(), how,
+      Hooks{[this](const pc::DosPath& p) { note_change(p); },
+            [this](const pc::DosPath& folder) { note_moved(folder); },
+            [this] { moved_all_ = true; }, [this] { keep_still(); }});
+}
+
+void ScratchDrive::note_moved(const pc::DosPath& folder) {
+  if (!folder.empty() && std::find(moved_.begin(), moved_.end(), folder) == moved_.end())
+    moved_.push_back(folder);
+}
+
+// Every folder noted goes back to the seed's time (one that is gone, or that only a link
+// reaches, is left alone).
+void ScratchDrive::keep_still() {
+  if (moved_all_) {
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(root_, ec);
+         it != fs::recursive_directory_iterator(); it.increment(ec))
+      if (it->symlink_status().type() == fs::file_type::directory) set_seed_time(it->path());
+    moved_all_ = false;
+  }
+  const timespec times[2] = {{kSeedTime, 0}, {kSeedTime, 0}};
+  constexpr int kFolder = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+  for (const pc::DosPath& folder : moved_) {
+    std::string rel;
+    for (const pc::FcbName& level : folder) rel = pc::join(rel, pc::dos_text(level));
+    // A folder of the root in one call; deeper ones level by level.
+    const pc::Fd fd(folder.size() == 1 ? ::openat(tree_->root(), rel.c_str(), kFolder)
+                                       : tree_->open(rel, O_RDONLY | O_DIRECTORY));
+    if (fd.valid()) futimens(fd.get(), times);
+  }
+  moved_.clear();
 }
 
 void ScratchDrive::seed() {
@@ -170,6 +245,8 @@ void ScratchDrive::seed() {
   changed_names_.clear();
   put_.clear();
   put_names_.clear();
+  moved_.clear();
+  moved_all_ = false;
 }
 
 // One time on every entry, so that a drive put back lists as it did the first time; links
@@ -277,6 +354,9 @@ void ScratchDrive::restore() {
   if (!changed_names_.empty()) undo_names();
   put_.clear();
   put_names_.clear();
+  // Every folder an input moved lies under a name put back.
+  moved_.clear();
+  moved_all_ = false;
 }
 
 std::string ScratchDrive::escapes() {

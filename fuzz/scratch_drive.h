@@ -3,13 +3,14 @@
 // in lower case, one no DOS name can reach, a read-only file and symbolic links to outside
 // and inside),
 // put back as they were whenever an input has changed anything (only the names of the root
-// it changed, where it can), and a watch on everything
-// outside that reports any access that left the root.
+// it changed, where it can), folders whose times stand still as the fixtures' clocks do, and
+// a watch on everything outside that reports any access that left the root.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -55,6 +56,8 @@ class ScratchDrive {
   void undo_names();
   static void set_seed_time(const std::filesystem::path& p);
   void note_change(const pc::DosPath& p);
+  void note_moved(const pc::DosPath& folder);
+  void keep_still();
 
   Seed seed_;
   std::filesystem::path parent_, root_, outside_;
@@ -62,6 +65,11 @@ class ScratchDrive {
   std::set<std::string> changed_names_;     // DOS names of the root changed, or beneath them
   std::vector<std::filesystem::path> put_;  // files put since, when nothing else changed
   std::vector<std::string> put_names_;      // and their DOS names
+  // Folders beneath the root whose host times the drive's changes may have moved since DOS
+  // last looked; all of them after a disk reset. The root's own time DOS never shows.
+  std::vector<pc::DosPath> moved_;
+  bool moved_all_ = false;
+  std::optional<pc::HostTree> tree_;  // the root, walked without following any link
   int watch_fd_ = -1;
 };
 

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 
+#include "pc/dos/drives.h"
 #include "pc/dos/names.h"
 
 namespace fuzz {
@@ -52,6 +53,27 @@ TEST(ScratchDrive, ChangesMadeThroughDosAreAllPutBack) {
   (void)d->set_attributes({}, 0);
   s.restore();
   EXPECT_EQ(s.digest(), clean);
+}
+
+// The host stamps a folder with its own clock when its entries change; what DOS sees of it
+// must not depend on the second an input runs in.
+TEST(ScratchDrive, FoldersTheDriveChangesKeepTheSeedsTime) {
+  ScratchDrive s(ScratchDrive::Seed::Full);
+  auto d = s.drive();
+  const auto stamp = [&](const pc::DosPath& p) {
+    const auto e = d->stat(p);
+    EXPECT_TRUE(e.ok());
+    return e.value.stamp;
+  };
+  const pc::Stamp seed = stamp(path({"EMPTY"}));
+  ASSERT_EQ(d->make_dir(path({"MADE"})), 0);
+  EXPECT_EQ(stamp(path({"MADE"})), seed);
+  write(*d, path({"MADE", "IN.TXT"}), "in", true);
+  ASSERT_EQ(d->make_dir(path({"ARM", "SUB"})), 0);
+  ASSERT_EQ(d->rename(path({"ARM", "SUB"}), path({"EMPTY", "SUB"})), 0);
+  for (const auto& folder :
+       {path({"MADE"}), path({"ARM"}), path({"EMPTY"}), path({"EMPTY", "SUB"})})
+    EXPECT_EQ(stamp(folder), seed) << pc::path_text(folder);
 }
 
 TEST(ScratchDrive, OnlyAccessesOutsideTheRootAreReported) {

@@ -58,6 +58,7 @@ void Dos::dispatch(Regs& r) {
     dos_fail(r, dos_error::kInvalidFunction);
     return;
   }
+  const Drives::Call call(drives_);
   f(r);
 }
 

@@ -76,6 +76,11 @@ class Drive {
   // Disk reset: what has been written reaches the disc under its name, files made afresh
   // included; every file stays open.
   virtual void flush() = 0;
+  // A DOS call begins (true) or ends. Within one call a drive may answer a lookup from what
+  // the same call has already found, until the drive itself changes something: a change made
+  // from outside meanwhile counts as made just after the call. Outside calls, and from the
+  // next call on, every lookup looks afresh.
+  virtual void dos_call(bool /*begins*/) {}
 };
 
 }  // namespace pc

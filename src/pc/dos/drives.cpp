@@ -1,6 +1,7 @@
 #include "pc/dos/drives.h"
 
 #include <algorithm>
+#include <array>
 
 namespace pc {
 
@@ -8,8 +9,14 @@ namespace {
 constexpr size_t kMaxPathText = 127;
 constexpr size_t kMaxNameText = 128;  // what DOS reads of a name before its NUL
 
+constexpr std::array<bool, 256> kSeparators = [] {
+  std::array<bool, 256> t{};
+  t['\\'] = t['/'] = true;
+  return t;
+}();
+
 bool is_separator(char c) {
-  return c == '\\' || c == '/';
+  return kSeparators[static_cast<uint8_t>(c)];
 }
 
 bool starts_with(const DosPath& p, const DosPath& prefix) {
@@ -18,7 +25,9 @@ bool starts_with(const DosPath& p, const DosPath& prefix) {
 }  // namespace
 
 void Drives::mount(int drive, std::unique_ptr<Drive> d) {
+  std::erase(mounted_, drives_[drive].get());
   drives_[drive] = std::move(d);
+  if (drives_[drive]) mounted_.push_back(drives_[drive].get());
   cwd_[drive].clear();
 }
 
@@ -30,6 +39,10 @@ bool Drives::set_current(int drive) {
   if (!get(drive)) return false;
   current_ = drive;
   return true;
+}
+
+void Drives::dos_call(bool begins) {
+  for (Drive* d : mounted_) d->dos_call(begins);
 }
 
 bool Drives::is_current_dir(int drive, const DosPath& dir) const {
@@ -50,14 +63,17 @@ ParsedPath Drives::parse(std::string_view text, bool wild) const {
     text.remove_prefix(2);
   }
   if (!get(out.drive)) return {PathFault::Drive, out.drive, {}};
-  if (!text.empty() && is_separator(text[0])) {
-    text.remove_prefix(1);
-  } else {
-    out.path = cwd_[out.drive];
-  }
+  const bool absolute = !text.empty() && is_separator(text[0]);
+  if (absolute) text.remove_prefix(1);
+  // Room at once for every level the text could add to where it starts.
+  const DosPath& cwd = cwd_[out.drive];
+  if (!text.empty())
+    out.path.reserve((absolute ? 0 : cwd.size()) + 1 +
+                     std::count_if(text.begin(), text.end(), is_separator));
+  if (!absolute) out.path.assign(cwd.begin(), cwd.end());
   auto fail = [&](PathFault f) {
     out.fault = f;
-    return out;
+    return std::move(out);
   };
   while (!text.empty()) {
     size_t end = 0;
@@ -77,8 +93,17 @@ ParsedPath Drives::parse(std::string_view text, bool wild) const {
     out.path.push_back(*name);
     if (has_wildcards(*name) && !wild) return fail(PathFault::Wildcard);
   }
-  if (path_text(out.path).size() + 1 > kMaxPathText) return fail(PathFault::Path);
+  if (path_text_size(out.path) + 1 > kMaxPathText) return fail(PathFault::Path);
   return out;
+}
+
+size_t path_text_size(const DosPath& p) {
+  size_t n = 0;
+  for (const FcbName& level : p) {
+    if (n) ++n;
+    n += dos_text_size(level);
+  }
+  return n;
 }
 
 std::string path_text(const DosPath& p) {

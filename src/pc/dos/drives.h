@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "pc/dos/drive.h"
 
@@ -42,13 +43,30 @@ class Drives {
   // directory. Wildcards are accepted in the last component only when `wild` is set.
   ParsedPath parse(std::string_view text, bool wild) const;
 
+  // One DOS call, from its start to its end, for every drive (Drive::dos_call).
+  class Call {
+   public:
+    explicit Call(Drives& d) : d_(d) { d_.dos_call(true); }
+    ~Call() { d_.dos_call(false); }
+    Call(const Call&) = delete;
+    Call& operator=(const Call&) = delete;
+
+   private:
+    Drives& d_;
+  };
+
  private:
+  void dos_call(bool begins);
+
   std::array<std::unique_ptr<Drive>, kCount> drives_;
+  std::vector<Drive*> mounted_;  // the drives there are, for what every call tells them
   std::array<DosPath, kCount> cwd_;
   int current_ = 2;  // C:
 };
 
 // "ARM\LIBRARY": a path as 47h gives it, without drive and leading backslash.
 std::string path_text(const DosPath& p);
+// The length of path_text(p).
+size_t path_text_size(const DosPath& p);
 
 }  // namespace pc

@@ -287,7 +287,7 @@ uint16_t FileSystem::make_dir(std::string_view name) {
   const DosPath& path = t.parsed.path;
   if (path.empty() || device_named(path)) return kAccessDenied;
   // Deeper than a current directory can be, it could never be entered.
-  if (path_text(path).size() > Drives::kMaxDirText) return kPathNotFound;
+  if (path_text_size(path) > Drives::kMaxDirText) return kPathNotFound;
   return only(t.drive->make_dir(path), {kPathNotFound, kFileNotFound, kAccessDenied});
 }
 
@@ -305,7 +305,7 @@ uint16_t FileSystem::change_dir(std::string_view name) {
   const Target t = target(name, kPathNotFound);
   if (t.error) return only(t.error, {kFileNotFound, kPathNotFound});
   const DosPath& path = t.parsed.path;
-  if (path_text(path).size() > Drives::kMaxDirText) return kPathNotFound;
+  if (path_text_size(path) > Drives::kMaxDirText) return kPathNotFound;
   const auto e = t.drive->stat(path);
   if (!e.ok() || !is_dir(e.value)) return kPathNotFound;
   drives_.set_cwd(t.parsed.drive, path);

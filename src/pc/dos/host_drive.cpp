@@ -104,7 +104,7 @@ Result<std::optional<HostDrive::HostEntry>> HostDrive::find(const std::string& d
   const int at = dir.empty() ? tree_.root() : fd.get();
   // The upper-case host name wins over its other spellings, so when it is there and
   // visible no listing is needed; a file being made afresh under the name stands in for it.
-  if (!replacements_->any() || replacements_->in(folder_id(at)).empty()) {
+  if (!replacements_->any() || replacements_->count_in(folder_id(at)) == 0) {
     const std::string upper = dos_text(name);
     if (host_to_dos(upper) == name)
       if (auto e = visible(at, dir, upper, name)) return std::optional<HostEntry>(*e);
@@ -129,11 +129,36 @@ Result<std::string> HostDrive::host_dir(const DosPath& path, size_t levels) {
 }
 
 Result<HostDrive::Place> HostDrive::place(const DosPath& path) {
+  if (looked_valid_ && looked_.changes == names_->changes() && looked_.path == path)
+    return looked_.place;
   auto dir = host_dir(path, path.size() - 1);
   if (!dir.ok()) return Result<Place>::fail(dir.error);
   auto e = find(dir.value, path.back());
   if (!e.ok()) return Result<Place>::fail(kPathNotFound);
-  return Place{dir.value, std::move(e.value)};
+  Place p{std::move(dir.value), std::move(e.value)};
+  if (in_call_) {
+    looked_.path = path;
+    looked_.place = p;
+    looked_.changes = names_->changes();
+    looked_valid_ = true;
+  }
+  return p;
+}
+
+void HostDrive::touched() {
+  looked_valid_ = false;
+  looked_.place.entry.reset();
+}
+
+void HostDrive::dos_call(bool begins) {
+  in_call_ = begins;
+  touched();
+  names_->hold(begins);
+}
+
+void HostDrive::flush() {
+  touched();
+  replacements_->flush();
 }
 
 Result<DirEntry> HostDrive::stat(const DosPath& path) {
@@ -180,6 +205,7 @@ Result<std::unique_ptr<DiscFile>> HostDrive::open(const DosPath& path, bool read
   if (!p.ok()) return R::fail(p.error);
   if (!p.value.entry) return R::fail(kFileNotFound);
   if (p.value.entry->entry.attributes & attr::kDirectory) return R::fail(kAccessDenied);
+  if (write) touched();
   if (p.value.entry->replacement) return p.value.entry->replacement->handle(write, stamps_);
   return open_host(p.value.host(), read && write ? O_RDWR : write ? O_WRONLY : O_RDONLY);
 }
@@ -193,8 +219,10 @@ Result<std::unique_ptr<DiscFile>> HostDrive::replace(const Place& p, const FcbNa
   std::optional<std::string> replaces;
   if (p.entry) replaces = p.entry->host;
   const FolderId id = listing.value.folder;
-  auto r =
-      Replacement::start(std::move(dir), id, name, replaces, listing.value.temporaries, names_);
+  // Each file this drive is making in the folder has its temporary there: only more than
+  // those can be strays.
+  const bool stray = listing.value.temporaries > replacements_->count_in(id);
+  auto r = Replacement::start(std::move(dir), id, name, replaces, stray, names_);
   if (!r.ok()) return R::fail(r.error);
   replacements_->add(r.value);
   return r.value->handle(true, stamps_);
@@ -207,6 +235,7 @@ Result<std::unique_ptr<DiscFile>> HostDrive::create(const DosPath& path) {
   if (!p.ok()) return R::fail(p.error);
   const auto& e = p.value.entry;
   if (e && (e->entry.attributes & attr::kDirectory)) return R::fail(kAccessDenied);
+  touched();
   if (e && e->replacement) {
     if (const uint16_t rc = e->replacement->restart(); rc != kNone) return R::fail(rc);
     return e->replacement->handle(true, stamps_);
@@ -221,6 +250,7 @@ uint16_t HostDrive::remove(const DosPath& path) {
   if (!p.ok()) return p.error;
   if (!p.value.entry) return kFileNotFound;
   if (p.value.entry->entry.attributes & attr::kDirectory) return kAccessDenied;
+  touched();
   if (p.value.entry->replacement) return p.value.entry->replacement->remove();
   Fd dir(tree_.open(p.value.dir, O_PATH | O_DIRECTORY));
   if (!dir.valid()) return kPathNotFound;
@@ -234,6 +264,7 @@ uint16_t HostDrive::make_dir(const DosPath& path) {
   auto p = place(path);
   if (!p.ok()) return p.error;
   if (p.value.entry) return kAccessDenied;
+  touched();
   Fd dir(tree_.open(p.value.dir, O_PATH | O_DIRECTORY));
   if (!dir.valid()) return kPathNotFound;
   return changed(dir.get(), ::mkdirat(dir.get(), dos_text(path.back()).c_str(), 0777) == 0
@@ -247,6 +278,7 @@ uint16_t HostDrive::remove_dir(const DosPath& path) {
   if (!p.ok()) return p.error;
   if (!p.value.entry) return kPathNotFound;
   if (!(p.value.entry->entry.attributes & attr::kDirectory)) return kAccessDenied;
+  touched();
   Fd dir(tree_.open(p.value.dir, O_PATH | O_DIRECTORY));
   if (!dir.valid()) return kPathNotFound;
   // Not empty on the host (invisible entries count) is access denied, as DOS answers.
@@ -265,6 +297,7 @@ uint16_t HostDrive::rename(const DosPath& from, const DosPath& to) {
   auto dst = place(to);
   if (!dst.ok()) return dst.error;
   if (dst.value.entry) return kAccessDenied;
+  touched();
   Fd sdir(tree_.open(src.value.dir, O_PATH | O_DIRECTORY));
   Fd ddir(tree_.open(dst.value.dir, O_PATH | O_DIRECTORY));
   if (!sdir.valid() || !ddir.valid()) return kPathNotFound;
@@ -280,6 +313,7 @@ uint16_t HostDrive::set_attributes(const DosPath& path, uint8_t attributes) {
   auto p = place(path);
   if (!p.ok()) return p.error;
   if (!p.value.entry) return kFileNotFound;
+  touched();
   Fd fd(tree_.open(p.value.host(), O_RDONLY | O_NONBLOCK | O_NOCTTY));
   struct stat st;
   if (!fd.valid() || ::fstat(fd.get(), &st) != 0) return kAccessDenied;

@@ -30,7 +30,8 @@ class HostDrive final : public Drive {
   uint16_t remove_dir(const DosPath& path) override;
   uint16_t rename(const DosPath& from, const DosPath& to) override;
   uint16_t set_attributes(const DosPath& path, uint8_t attributes) override;
-  void flush() override { replacements_->flush(); }
+  void flush() override;
+  void dos_call(bool begins) override;
 
  private:
   struct HostEntry {
@@ -59,6 +60,22 @@ class HostDrive final : public Drive {
   Result<std::unique_ptr<DiscFile>> replace(const Place& p, const FcbName& name);
   // The drive changed the folder open as `dir`: what was kept of its names goes.
   uint16_t changed(int dir, uint16_t rc);
+  // The drive changes an entry: what this call has found goes (with any file being made
+  // afresh that it holds on to).
+  void touched();
+
+  // The last place this DOS call looked up. DOS checks an entry and then asks for the change
+  // the check allows, so the second lookup of the same path in one call is answered from the
+  // first, as long as neither the drive nor a file of it has changed anything since. Assigned
+  // in place, so that remembering it allocates nothing once its buffers have grown.
+  struct Looked {
+    DosPath path;
+    Place place;
+    uint64_t changes = 0;  // names_->changes() when it was found
+  };
+  Looked looked_;
+  bool looked_valid_ = false;
+  bool in_call_ = false;
 
   HostTree tree_;
   std::shared_ptr<Replacements> replacements_ = std::make_shared<Replacements>();

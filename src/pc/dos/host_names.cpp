@@ -43,32 +43,46 @@ Result<FolderNames::Listing> FolderNames::of(int dir) {
   struct stat st;
   if (::fstat(dir, &st) != 0) return R::fail(dos_error::kPathNotFound);
   const FolderId id{st.st_dev, st.st_ino};
-  const auto it = std::find_if(kept_.begin(), kept_.end(), [&](const Kept& k) {
-    return k.st.st_dev == st.st_dev && k.st.st_ino == st.st_ino;
-  });
+  const auto it =
+      std::find_if(kept_.begin(), kept_.end(), [&](const Kept& k) { return same_folder(k, id); });
   if (it != kept_.end()) {
     if (same(it->st, st)) return Listing{id, &it->names, true, it->temporaries};
     kept_.erase(it);
   }
+  if (call_valid_ && same_folder(call_, id) && same(call_.st, st))
+    return Listing{id, &call_.names, true, call_.temporaries};
   const auto temporaries = read(dir, fresh_);
   if (!temporaries.ok()) return R::fail(temporaries.error);
-  if (!settled(st, before)) return Listing{id, &fresh_, false, temporaries.value};
+  if (!settled(st, before)) {
+    if (!in_call_) return Listing{id, &fresh_, false, temporaries.value};
+    call_.st = st;
+    call_.names.swap(fresh_);
+    call_.temporaries = temporaries.value;
+    call_valid_ = true;
+    return Listing{id, &call_.names, false, temporaries.value};
+  }
   if (kept_.size() == kFolders) kept_.erase(kept_.begin());
   kept_.push_back(Kept{st, fresh_, temporaries.value});
   return Listing{id, &kept_.back().names, false, temporaries.value};
 }
 
 void FolderNames::forget(const FolderId& folder) {
-  std::erase_if(
-      kept_, [&](const Kept& k) { return k.st.st_dev == folder.dev && k.st.st_ino == folder.ino; });
+  ++changes_;
+  std::erase_if(kept_, [&](const Kept& k) { return same_folder(k, folder); });
+  if (same_folder(call_, folder)) call_valid_ = false;
+}
+
+void FolderNames::hold(bool in_call) {
+  in_call_ = in_call;
+  call_valid_ = false;
 }
 
 // The folder's entries straight from the kernel into one buffer kept for every listing.
-Result<bool> FolderNames::read(int dir, std::vector<HostName>& out) {
-  using R = Result<bool>;
+Result<size_t> FolderNames::read(int dir, std::vector<HostName>& out) {
+  using R = Result<size_t>;
   out.clear();
   buffer_.resize(8192);
-  bool temporaries = false;
+  size_t temporaries = 0;
   if (::lseek(dir, 0, SEEK_SET) != 0) return R::fail(dos_error::kPathNotFound);
   for (;;) {
     const ssize_t n = ::getdents64(dir, buffer_.data(), buffer_.size());
@@ -83,7 +97,7 @@ Result<bool> FolderNames::read(int dir, std::vector<HostName>& out) {
       if (const auto dos = host_to_dos(name))
         out.push_back(HostName{std::string(name), *dos});
       else
-        temporaries |= is_temporary(name);
+        temporaries += is_temporary(name);
     }
   }
 }

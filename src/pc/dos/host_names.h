@@ -3,8 +3,11 @@
 // change times to the nanosecond) stays as it was when they were read, and only when both
 // times were already older than kSettled by then: a change made later gets a later time
 // even from a clock as coarse as a FAT disc's, so it always shows in the identity, while a
-// change in the same tick as the listing could not. Attributes, sizes and dates are never
-// kept; the drive forgets a folder's names whenever it changes the folder itself.
+// change in the same tick as the listing could not. Within one DOS call (hold()), the last
+// names read that could not be kept are kept to the call's end, still only while the
+// identity stays: a change from outside in the middle of a call counts as made just after
+// it. Attributes, sizes and dates are never kept; the drive forgets a folder's names
+// whenever it changes the folder itself.
 #pragma once
 
 #include <sys/stat.h>
@@ -42,24 +45,37 @@ class FolderNames {
     FolderId folder;
     const std::vector<HostName>* names = nullptr;  // valid until the next call
     bool kept = false;                             // as read before, not read again
-    bool temporaries = false;  // the folder holds files being made afresh, or left so
+    size_t temporaries = 0;  // files being made afresh in the folder, or left so
   };
   // The names in the folder open as `dir` (without "." and "..").
   Result<Listing> of(int dir);
   // The folder changed: its names are read again.
   void forget(const FolderId& folder);
+  // A DOS call begins (true) or ends; at its end what only the call could keep goes.
+  void hold(bool in_call);
+  // How many times a folder has been forgotten: what was found before a change is stale.
+  uint64_t changes() const { return changes_; }
 
  private:
   struct Kept {
     struct stat st;
     std::vector<HostName> names;
-    bool temporaries;
+    size_t temporaries;
   };
-  // Fills `out` and tells whether there were temporaries among the names left out.
-  Result<bool> read(int dir, std::vector<HostName>& out);
+  // Fills `out` and counts the temporaries among the names left out.
+  Result<size_t> read(int dir, std::vector<HostName>& out);
+  static bool same_folder(const Kept& k, const FolderId& id) {
+    return k.st.st_dev == id.dev && k.st.st_ino == id.ino;
+  }
 
   Now now_;
   std::vector<Kept> kept_;
+  // The listing the current DOS call read last, when it could not be kept for longer: its
+  // buffer trades places with fresh_, so that holding it allocates nothing.
+  Kept call_{};
+  bool call_valid_ = false;
+  bool in_call_ = false;
+  uint64_t changes_ = 0;
   std::vector<HostName> fresh_;
   std::vector<char> buffer_;
 };

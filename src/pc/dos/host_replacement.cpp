@@ -80,7 +80,7 @@ void sweep_stray_temporaries(int dir) {
 Result<std::shared_ptr<Replacement>> Replacement::start(Fd dir, FolderId folder,
                                                         const FcbName& name,
                                                         const std::optional<std::string>& replaces,
-                                                        bool temporaries,
+                                                        bool stray,
                                                         std::shared_ptr<FolderNames> names) {
   using R = Result<std::shared_ptr<Replacement>>;
   struct stat st;
@@ -91,7 +91,7 @@ Result<std::shared_ptr<Replacement>> Replacement::start(Fd dir, FolderId folder,
   } else if (::fstatat(dir.get(), dos_text(name).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
     return R::fail(kAccessDenied);  // an entry DOS cannot see is never replaced
   }
-  if (temporaries) sweep_stray_temporaries(dir.get());
+  if (stray) sweep_stray_temporaries(dir.get());
   names->forget(folder);
   std::shared_ptr<Replacement> r(new Replacement());
   r->names_ = std::move(names);
@@ -185,6 +185,11 @@ void Replacements::add(const std::shared_ptr<Replacement>& r) {
 
 bool Replacements::any() const {
   return std::any_of(all_.begin(), all_.end(), [](const Replacement* r) { return r->pending(); });
+}
+
+size_t Replacements::count_in(const FolderId& folder) const {
+  return std::count_if(all_.begin(), all_.end(),
+                       [&](const Replacement* r) { return r->pending() && r->folder() == folder; });
 }
 
 void Replacements::flush() {

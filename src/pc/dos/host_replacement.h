@@ -33,12 +33,12 @@ class Replacement : public std::enable_shared_from_this<Replacement> {
  public:
   // Starts one in the open folder `dir` for a DOS name. `replaces` is the host name of the
   // file it is to take the place of, whose permissions it keeps; without one the name must
-  // be free on the host. `temporaries` tells whether the folder holds any (they are swept);
+  // be free on the host. `stray` tells whether the folder may hold temporaries that no
+  // replacement of this drive is writing (they are swept);
   // `names` is told of every change made to the folder.
   static Result<std::shared_ptr<Replacement>> start(Fd dir, FolderId folder, const FcbName& name,
                                                     const std::optional<std::string>& replaces,
-                                                    bool temporaries,
-                                                    std::shared_ptr<FolderNames> names);
+                                                    bool stray, std::shared_ptr<FolderNames> names);
   Replacement(const Replacement&) = delete;
   Replacement& operator=(const Replacement&) = delete;
   // Dropped unsettled (the machine went without closing it): the temporary goes.
@@ -90,6 +90,8 @@ class Replacements : public std::enable_shared_from_this<Replacements> {
   void add(const std::shared_ptr<Replacement>& r);
   // Whether any is in progress, in any folder.
   bool any() const;
+  // How many are in progress in the folder.
+  size_t count_in(const FolderId& folder) const;
   std::vector<std::shared_ptr<Replacement>> in(const FolderId& folder);
   void flush();
 

@@ -1,29 +1,43 @@
 #include "pc/dos/names.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace pc {
 
 namespace {
-constexpr std::string_view kInvalid = ".\"/\\[]:<|>+=;, ";
+// Which bytes a name may hold: every name byte of every lookup passes through here.
+constexpr std::array<bool, 256> kNameChars = [] {
+  std::array<bool, 256> t{};
+  for (int c = 0x21; c < 0x100; ++c) t[c] = c != 0x7F;
+  for (const char c : std::string_view(".\"/\\[]:<|>+=;, *?")) t[static_cast<uint8_t>(c)] = false;
+  return t;
+}();
 
-uint8_t upper(uint8_t c) {
-  return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 'a' + 'A') : c;
-}
+// Every byte in capitals: only a to z change.
+constexpr std::array<uint8_t, 256> kUpper = [] {
+  std::array<uint8_t, 256> t{};
+  for (int c = 0; c < 0x100; ++c)
+    t[c] = static_cast<uint8_t>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  return t;
+}();
 
-// Fills one field (8 or 3 wide); `*` turns the rest into `?` and ends the field.
+// Fills one field (8 or 3 wide); `*` turns the rest into `?` and ends the field. A byte of
+// a name costs one look in each table; only the bytes no name holds are looked at again.
 bool fill_field(std::string_view part, char* field, size_t width, bool wild, bool cut) {
   std::memset(field, ' ', width);
   if (!cut && part.size() > width) return false;
   size_t at = 0;
   for (char ch : part) {
-    const uint8_t c = upper(static_cast<uint8_t>(ch));
-    if (wild && c == '*') {
-      std::fill(field + at, field + width, '?');
-      return true;
+    const uint8_t c = kUpper[static_cast<uint8_t>(ch)];
+    if (!kNameChars[c]) {
+      if (!wild || (c != '*' && c != '?')) return false;
+      if (c == '*') {
+        std::fill(field + at, field + width, '?');
+        return true;
+      }
     }
-    if (!(wild && c == '?') && !is_name_char(c)) return false;
     if (at < width) field[at++] = static_cast<char>(c);
   }
   return true;
@@ -43,8 +57,7 @@ std::optional<FcbName> to_fcb(std::string_view text, bool wild, bool cut) {
 }  // namespace
 
 bool is_name_char(uint8_t c) {
-  return c > 0x20 && c != 0x7F && kInvalid.find(static_cast<char>(c)) == std::string_view::npos &&
-         c != '*' && c != '?';
+  return kNameChars[c];
 }
 
 std::optional<FcbName> parse_dos_name(std::string_view text, bool wild) {
@@ -63,6 +76,13 @@ bool matches(const FcbName& pattern, const FcbName& name) {
   for (size_t i = 0; i < pattern.size(); ++i)
     if (pattern[i] != '?' && pattern[i] != name[i]) return false;
   return true;
+}
+
+size_t dos_text_size(const FcbName& n) {
+  size_t base = 8, ext = 3;
+  while (base > 0 && n[base - 1] == ' ') --base;
+  while (ext > 0 && n[8 + ext - 1] == ' ') --ext;
+  return base + (ext ? 1 + ext : 0);
 }
 
 std::string dos_text(const FcbName& n) {

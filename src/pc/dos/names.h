@@ -25,5 +25,7 @@ bool has_wildcards(const FcbName& n);
 bool matches(const FcbName& pattern, const FcbName& name);
 // "NAME.EXT", or "NAME" when the extension is blank.
 std::string dos_text(const FcbName& n);
+// The length of dos_text(n).
+size_t dos_text_size(const FcbName& n);
 
 }  // namespace pc

@@ -185,5 +185,80 @@ TEST(FolderNamesNow, AFolderChangedInTheListingsInstantIsReadAgain) {
   EXPECT_FALSE(drive.stat({*host_to_dos("ONE.TXT")}).ok());
 }
 
+// A DOS call may answer its second lookup of a name from its first; the next call looks
+// afresh, so a change made on the host between two calls shows in the second.
+struct CallLookupsTest : DosTest {
+  Regs attributes(const std::string& name) { return call_name(0x4300, name); }
+};
+
+TEST_F(CallLookupsTest, ChangesMadeOnTheHostBetweenCallsShowAtTheNext) {
+  struct Case {
+    const char* what;
+    const char* name;
+    std::function<void()> before, change;
+    uint16_t error_before, error_after;
+    uint16_t read_only_after;
+  } cases[] = {
+      {"a file made", "MADE.TXT", [] {}, [&] { write_file(root / "made.txt", "m"); }, 2, 0, 0},
+      {"a file removed", "GONE.TXT", [&] { write_file(root / "GONE.TXT", "g"); },
+       [&] { fs::remove(root / "GONE.TXT"); }, 0, 2, 0},
+      {"a file made read-only", "RO.TXT", [&] { write_file(root / "RO.TXT", "r"); },
+       [&] { fs::permissions(root / "RO.TXT", fs::perms::owner_read); }, 0, 0, attr::kReadOnly},
+      {"a folder made", "SUB\\IN.TXT", [] {}, [&] { write_file(root / "sub" / "in.txt", "i"); }, 3,
+       0, 0},
+      {"a name's case changed", "CASE.TXT", [&] { write_file(root / "case.txt", "c"); },
+       [&] { fs::rename(root / "case.txt", root / "Case.TXT"); }, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    c.before();
+    EXPECT_EQ(error(attributes(c.name)), c.error_before) << c.what;
+    c.change();
+    const Regs r = attributes(c.name);
+    EXPECT_EQ(error(r), c.error_after) << c.what;
+    if (!r.cf()) {
+      EXPECT_EQ(r.cx & attr::kReadOnly, c.read_only_after) << c.what;
+    }
+  }
+}
+
+// Within one call every change the drive makes shows to the lookups that follow it.
+TEST(CallLookups, WhatTheDriveChangesInACallShowsInTheSameCall) {
+  TempDir dir;
+  HostDrive drive(dir.path.string());
+  const DosPath name{*host_to_dos("THING")};
+  const auto kind = [&] {
+    const auto e = drive.stat(name);
+    return !e.ok()                                   ? std::string("none")
+           : (e.value.attributes & attr::kDirectory) ? "folder"
+                                                     : "file";
+  };
+  std::unique_ptr<DiscFile> file;
+  struct Step {
+    const char* what;
+    std::function<uint16_t()> change;
+    const char* after;
+  } steps[] = {
+      {"made a folder", [&] { return drive.make_dir(name); }, "folder"},
+      {"removed it", [&] { return drive.remove_dir(name); }, "none"},
+      {"made a file",
+       [&] {
+         auto f = drive.create(name);
+         file = std::move(f.value);
+         return f.error;
+       },
+       "file"},
+      {"deleted it while open", [&] { return drive.remove(name); }, "none"},
+  };
+  drive.dos_call(true);
+  ASSERT_EQ(kind(), "none");
+  for (const Step& s : steps) {
+    ASSERT_EQ(s.change(), dos_error::kNone) << s.what;
+    EXPECT_EQ(kind(), s.after) << s.what;
+  }
+  ASSERT_EQ(file->close(true), dos_error::kNone);
+  drive.dos_call(false);
+  EXPECT_EQ(kind(), "none");
+}
+
 }  // namespace
 }  // namespace pc::testing

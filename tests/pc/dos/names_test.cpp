@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "pc/dos/drives.h"
+
 namespace pc {
 namespace {
 
@@ -29,6 +31,17 @@ TEST(NamesTest, ProgramNamesAreUpperCasedPaddedAndCut) {
       {"A*", "<none>"},  // wildcards only where they are allowed
   };
   for (const auto& c : cases) EXPECT_EQ(fcb(parse_dos_name(c.text, false)), c.fcb) << c.text;
+}
+
+// Every byte: control bytes, space, DEL, the separators and punctuation DOS reserves and the
+// wildcards are refused; every other byte, those above 7Fh included, may stand in a name.
+TEST(NamesTest, EveryByteIsANameByteUnlessDosReservesIt) {
+  const std::string_view reserved = ".\"/\\[]:<|>+=;, *?";
+  for (int c = 0; c < 256; ++c) {
+    const bool allowed =
+        c > 0x20 && c != 0x7F && reserved.find(static_cast<char>(c)) == reserved.npos;
+    EXPECT_EQ(is_name_char(static_cast<uint8_t>(c)), allowed) << "byte " << c;
+  }
 }
 
 TEST(NamesTest, HostNamesMustAlreadyBe83) {
@@ -80,6 +93,18 @@ TEST(NamesTest, PatternsMatchAsDosMatchesThem) {
 TEST(NamesTest, TextFormHasNoDotForABlankExtension) {
   EXPECT_EQ(dos_text(*parse_dos_name("makefile", false)), "MAKEFILE");
   EXPECT_EQ(dos_text(*parse_dos_name("a.b", false)), "A.B");
+}
+
+// The lengths that length checks take without building the text.
+TEST(NamesTest, TextLengthsAreThoseOfTheTexts) {
+  DosPath path;
+  EXPECT_EQ(path_text_size(path), 0u);
+  for (const char* name : {"A", "MAKEFILE", "A.B", "README.TXT", "X.YZ", "LONGNAME.C"}) {
+    const FcbName n = *parse_dos_name(name, false);
+    EXPECT_EQ(dos_text_size(n), dos_text(n).size()) << name;
+    path.push_back(n);
+    EXPECT_EQ(path_text_size(path), path_text(path).size()) << path_text(path);
+  }
 }
 
 }  // namespace

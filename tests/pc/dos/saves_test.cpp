@@ -145,6 +145,18 @@ TEST_F(SavesTest, AProcessKilledInTheMiddleOfASaveLeavesTheOldFileAndItsTemporar
   EXPECT_EQ(host_names(), (std::set<std::string>{"KEEP.BIN", "LIVE.BIN", "OTHER.BIN"}));
 }
 
+// A stray beside a file this drive is still making: the file's own temporary does not count
+// as the folder's stray, the other is swept all the same.
+TEST_F(SavesTest, AStrayBesideAFileBeingMadeIsSweptWhenTheNextFileIsMade) {
+  const uint16_t live = create("LIVE.BIN");
+  write_file(root / ".vantrel-999999-1.OLD.TXT", "left by a killed process");
+  EXPECT_EQ(temporaries(), 2u);
+  EXPECT_EQ(close(create("OTHER.BIN")), 0);
+  EXPECT_EQ(temporaries(), 1u);
+  EXPECT_EQ(close(live), 0);
+  EXPECT_EQ(host_names(), (std::set<std::string>{"LIVE.BIN", "OTHER.BIN"}));
+}
+
 TEST_F(SavesTest, HandlesOnAFileBeingMadeShareItAsDosFilesDo) {
   // A second writer: the file takes its name when the last one closes.
   const uint16_t first = create("TWO.TXT");
