@@ -61,7 +61,8 @@ ResidentHost::ResidentHost(ScratchDrive::Seed seed) : drive_(seed) {
   console_ = console.get();
   config.console = std::move(console);
   // A printer and a serial line that are always ready and take everything: output that
-  // waited on a dead device would only wait for the idle PC to switch itself off.
+  // waited on a dead device would only wait for the idle PC to switch itself off. DOS serves
+  // the host's null device without a system call for each status check and byte.
   config.aux = config.prn = "/dev/null";
   config.programs = false;
   system_ = std::make_unique<vantrel::System>(std::move(config));

@@ -61,9 +61,32 @@ void BM_PortStatusRead(benchmark::State& state) {
   benchmark::DoNotOptimize(v);
 }
 
+// A printer byte as the resident's drain sends it: DOS 4407h (PRN ready?) then 40h (one byte
+// to handle 4), with PRN bound to the host's null device.
+void BM_PrinterStatusAndByte(benchmark::State& state) {
+  vantrel::Config config = host_config();
+  config.prn = "/dev/null";
+  vantrel::System system(std::move(config));
+  pc::Machine& m = system.machine();
+  m.mem().write8(0x5000, 0, 'x');
+  for (auto _ : state) {
+    pc::Regs s;
+    s.ax = 0x4407;
+    s.bx = 4;
+    m.int86(0x21, s);
+    pc::Regs w;
+    w.ax = 0x4000;
+    w.bx = 4;
+    w.cx = 1;
+    w.ds = 0x5000;
+    m.int86(0x21, w);
+  }
+}
+
 }  // namespace
 
 BENCHMARK(BM_InterruptToNative);
 BENCHMARK(BM_BiosCharacterAndCursor);
 BENCHMARK(BM_PortStatusRead);
+BENCHMARK(BM_PrinterStatusAndByte);
 BENCHMARK_MAIN();

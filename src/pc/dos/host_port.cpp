@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,6 +15,11 @@ bool poll_for(int fd, short events) {
   pollfd p{fd, events, 0};
   return ::poll(&p, 1, 0) == 1 && (p.revents & events);
 }
+
+// Linux's /dev/null, under whatever name it is reached.
+bool is_null_device(const struct stat& st) {
+  return S_ISCHR(st.st_mode) && major(st.st_rdev) == 1 && minor(st.st_rdev) == 3;
+}
 }  // namespace
 
 bool HostPort::bind(const std::string& path) {
@@ -22,8 +28,13 @@ bool HostPort::bind(const std::string& path) {
     if (S_ISDIR(st.st_mode)) return false;
     Fd fd(::open(path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!fd.valid()) return false;
-    fd_ = std::move(fd);
-    kind_ = Kind::Device;
+    if (is_null_device(st)) {
+      fd_ = Fd();
+      kind_ = Kind::Null;
+    } else {
+      fd_ = std::move(fd);
+      kind_ = Kind::Device;
+    }
   } else {
     // The file is made when the first byte arrives, so an unused printer leaves none.
     fd_ = Fd();
@@ -46,7 +57,7 @@ Result<uint32_t> HostPort::read(std::span<uint8_t> out) {
 }
 
 Result<uint32_t> HostPort::write(uint16_t, std::span<const uint8_t> in) {
-  if (kind_ == Kind::Unconnected) return static_cast<uint32_t>(in.size());
+  if (kind_ == Kind::Unconnected || kind_ == Kind::Null) return static_cast<uint32_t>(in.size());
   if (kind_ == Kind::File && !open_file()) return Result<uint32_t>::fail(dos_error::kAccessDenied);
   size_t done = 0;
   while (done < in.size()) {
@@ -59,11 +70,12 @@ Result<uint32_t> HostPort::write(uint16_t, std::span<const uint8_t> in) {
 }
 
 bool HostPort::input_ready() {
+  if (kind_ == Kind::Null) return true;  // at its end, as a read then finds
   return kind_ == Kind::Device && poll_for(fd_.get(), POLLIN);
 }
 
 bool HostPort::output_ready() {
-  if (kind_ == Kind::File) return true;
+  if (kind_ == Kind::File || kind_ == Kind::Null) return true;
   return kind_ == Kind::Device && poll_for(fd_.get(), POLLOUT);
 }
 

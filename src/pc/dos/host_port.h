@@ -11,7 +11,9 @@ namespace pc {
 // AUX or PRN bound to something of the host's. Unconnected, it is a line with nothing on
 // it: bytes sent go nowhere, nothing arrives, and neither side reports ready. A device
 // (a serial line, a pseudo-terminal, a FIFO) is read and written without ever blocking;
-// a plain file receives what is written, appended, and gives no input.
+// a plain file receives what is written, appended, and gives no input. The host's null
+// device is served as the kernel serves it (ready both ways, every byte taken, end of file
+// on reading) without a system call for each status check and byte.
 class HostPort final : public Device {
  public:
   HostPort() = default;
@@ -24,7 +26,7 @@ class HostPort final : public Device {
   bool output_ready() override;
 
  private:
-  enum class Kind { Unconnected, Device, File };
+  enum class Kind { Unconnected, Device, File, Null };
   bool open_file();
 
   Kind kind_ = Kind::Unconnected;
