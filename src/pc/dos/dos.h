@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,9 @@ class Dos {
   void install_directory_functions();
   void install_clock_functions();
   void install_console_functions();
+  // Room for the n bytes of a read or write between memory and a file, kept from call to
+  // call (no device a call reaches makes another DOS call meanwhile).
+  std::span<uint8_t> transfer(uint16_t n);
 
   Machine& m_;
   Console& console_;
@@ -101,6 +105,7 @@ class Dos {
   std::vector<uint16_t> psps_;
   std::vector<FarPtr> parent_dtas_;
   FarPtr dta_;
+  std::vector<uint8_t> transfer_;
 
   Drives drives_;
   ConDevice con_;

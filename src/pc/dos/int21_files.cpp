@@ -1,11 +1,14 @@
 // INT 21h handle functions: 3Ch-42h, 44h (00h, 01h, 06h, 07h) and 57h, over the file system.
-#include <vector>
-
 #include "pc/dos/dos.h"
 
 namespace pc {
 
 using namespace dos_error;
+
+std::span<uint8_t> Dos::transfer(uint16_t n) {
+  if (transfer_.size() < n) transfer_.resize(n);
+  return {transfer_.data(), n};
+}
 
 void Dos::install_file_functions() {
   auto with_handle = [](Regs& r, const Result<uint16_t>& h) {
@@ -21,7 +24,7 @@ void Dos::install_file_functions() {
   });
   set_function(0x3E, [this](Regs& r) { dos_finish(r, fs_.close(r.bx)); });
   set_function(0x3F, [this](Regs& r) {
-    std::vector<uint8_t> buf(r.cx);
+    const std::span<uint8_t> buf = transfer(r.cx);
     const auto n = fs_.read(r.bx, buf);
     if (!n.ok()) return dos_fail(r, n.error);
     m_.mem().copy_in(r.ds, r.dx, buf.data(), n.value);
@@ -29,7 +32,7 @@ void Dos::install_file_functions() {
     dos_ok(r);
   });
   set_function(0x40, [this](Regs& r) {
-    std::vector<uint8_t> buf(r.cx);
+    const std::span<uint8_t> buf = transfer(r.cx);
     m_.mem().copy_out(r.ds, r.dx, buf.data(), buf.size());
     const auto n = fs_.write(r.bx, buf);
     if (!n.ok()) return dos_fail(r, n.error);
