@@ -99,12 +99,14 @@ std::string frame(std::string_view payload) {
       i += 2;
       continue;
     }
+    // One encoding carries at most kMaxRepeat repeats, so the run is counted no further:
+    // the rest of a long run is counted again from where this encoding ends.
     size_t run = 1;
-    while (c != '*' && c != '#' && c != '$' && i + run < payload.size() && payload[i + run] == c)
+    while (run <= kMaxRepeat && c != '*' && c != '#' && c != '$' && i + run < payload.size() &&
+           payload[i + run] == c)
       ++run;
     body += c;
     size_t repeats = run - 1;
-    if (repeats > kMaxRepeat) repeats = kMaxRepeat;
     while (repeats >= kMinRepeat && !usable_repeat(repeats)) --repeats;
     if (usable_repeat(repeats)) {
       body += '*';

@@ -107,8 +107,9 @@ TEST(Framing, RunsAreEncodedWhereTheyPayAndNeverAsHashOrDollar) {
       {std::string(7, '0'), "$0*\"0#"},   // six repeats would be '#': five, then one more
       {std::string(8, '0'), "$0*\"00#"},  // seven would be '$'
       {std::string(9, '0'), "$0*%#"},
-      {std::string(100, 'f'), "$f*~ff#"},  // 97 repeats at most
-      {"}]]]]", "$}]]]]#"},                // an escaped pair is not the start of a run
+      {std::string(100, 'f'), "$f*~ff#"},          // 97 repeats at most
+      {std::string(300, '0'), "$0*~0*~0*~0*\"#"},  // a long run in encodings of 98
+      {"}]]]]", "$}]]]]#"},                        // an escaped pair is not the start of a run
   };
   for (const Case& c : cases) {
     const std::string wire = frame(c.payload);
